@@ -1,0 +1,10 @@
+# pyro_library(<target> DIR <dir> LINKS <targets...>)
+# A static library from the sources of one folder (not its subfolders), so a
+# new file needs no edit here. Includes are rooted at the project top.
+function(pyro_library target)
+  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+endfunction()

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Failure.h"
+
+// A programming error. Assertions stay active in release builds and carry a
+// fixed text that callers and tests may rely on.
+class EAssertionFailed : public Failure {
+public:
+    using Failure::Failure;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/IClock.h"
+
+// The real clock: local time now.
+class SystemClock final : public IClock {
+public:
+    TDateTime Now() const override;
+
+    // One shared instance for code that is not given a clock.
+    static const IClock& Instance();
+};
