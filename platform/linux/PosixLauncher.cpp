@@ -1,0 +1,101 @@
+#include "platform/linux/PosixLauncher.h"
+
+#include <QByteArray>
+#include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int Accepted = 42;
+constexpr int NoAssociation = 31;
+
+int ShellCodeFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 3;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return 5;
+    case ENOMEM:
+        return 8;
+    case ENOEXEC:
+        return 11;
+    case ETXTBSY:
+        return 26;
+    case EAGAIN:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+// Owns the spawn attributes for one call: a fresh session, an empty signal
+// mask and default dispositions, whatever this process had set up.
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawnattr_init(&Attr);
+        posix_spawn_file_actions_init(&Actions);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&Attr, &none);
+        posix_spawnattr_setsigdefault(&Attr, &all);
+        posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&Actions);
+        posix_spawnattr_destroy(&Attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawnattr_t Attr{};
+    posix_spawn_file_actions_t Actions{};
+};
+
+} // namespace
+
+int PosixLauncher::StartProgram(const QString& Program, const QStringList& Args,
+                                const QString& WorkDir) {
+    std::vector<QByteArray> storage{Program.toLocal8Bit()};
+    for (const QString& arg : Args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    const QByteArray dir = WorkDir.toLocal8Bit();
+    if (!dir.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&setup.Actions, dir.constData());
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environ);
+    if (error != 0)
+        return ShellCodeFromErrno(error);
+    // Reap the child whenever it ends, so that it never lingers as a zombie.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return Accepted;
+}
+
+int PosixLauncher::OpenWithDefault(const QString& Target) {
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty())
+        return NoAssociation;
+    return StartProgram(opener, {Target}, QString());
+}
