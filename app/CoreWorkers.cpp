@@ -1,0 +1,45 @@
+#include "app/CoreWorkers.h"
+
+#include "platform/Processors.h"
+
+TCoreWorkers::~TCoreWorkers() {
+    Shutdown();
+}
+
+void TCoreWorkers::Create(int Count) {
+    if (Count <= 0)
+        return;
+    const std::vector<int> processors = OnlineProcessorIds();
+    for (int i = 1; i <= Count; ++i) {
+        auto worker = std::make_unique<TMyThread>();
+        worker->CoreID.store(i, std::memory_order_relaxed);
+        worker->SetLowestPriority();
+        // A worker that cannot be pinned still loads some processor; as
+        // before, the outcome is not reported.
+        if (i <= static_cast<int>(processors.size()))
+            worker->SetAffinity(processors[static_cast<std::size_t>(i - 1)]);
+        FThreads.push_back(std::move(worker));
+    }
+}
+
+void TCoreWorkers::Run(int CoreID, bool Run) {
+    for (const auto& worker : FThreads) {
+        if (worker->CoreID.load(std::memory_order_relaxed) != CoreID)
+            continue;
+        if (Run)
+            worker->Resume();
+        else
+            worker->Suspend();
+        return;
+    }
+}
+
+void TCoreWorkers::Shutdown() {
+    while (!FThreads.empty()) {
+        TMyThread& worker = *FThreads.back();
+        worker.CoreID.store(-1, std::memory_order_relaxed);
+        worker.Terminate();
+        worker.Free();
+        FThreads.pop_back();
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Decodes a baseline or progressive JPEG with libjpeg. Returns a null image
+// when the data is not a JPEG libjpeg can read.
+QImage DecodeJpeg(const QByteArray& Data);

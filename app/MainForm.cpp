@@ -1,0 +1,239 @@
+#include "app/MainForm.h"
+
+#include "app/Jpeg.h"
+#include "controls/InternetLabel.h"
+#include "controls/VellCheckBox.h"
+#include "frame/StyleManager.h"
+#include "platform/Failure.h"
+#include "settings/widgets/FormPlacement.h"
+#include "system/MessageBoxes.h"
+#include "system/Shell.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 284;
+constexpr int ClientHeight = 519;
+constexpr int LabelHeight = 22;
+constexpr int LogoHeight = 83;
+constexpr int Margin = 3;
+constexpr int CoresWidth = 110;
+
+// Buttons anchored top and right keep their distance to the right edge;
+// buttons anchored to the bottom only keep their distance to the bottom and
+// their relative horizontal place.
+QRect AnchorTopRight(const QRect& designed, int width) {
+    return designed.translated(width - ClientWidth, 0);
+}
+
+QRect AnchorBottom(const QRect& designed, int width, int height) {
+    const int centre = (designed.center().x() * width) / ClientWidth;
+    return QRect(centre - designed.width() / 2, designed.y() + height - ClientHeight,
+                 designed.width(), designed.height());
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint) {
+    auto* button = new QPushButton(caption, parent);
+    button->setToolTip(hint);
+    return button;
+}
+
+QImage LoadLogo() {
+    return DecodeJpeg([] {
+        QFile file(":/logo.jpg");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* Parent) : TForm(Parent) {
+    setObjectName("MainForm");
+    setWindowTitle("Pyrolane");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(QFont("Segoe UI", 9));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    ScreenSnap = true;
+    SetAlphaBlend(true, 245);
+    move(835, 204);
+    resize(ClientWidth, ClientHeight);
+    CreateControls();
+    SetTabOrder();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::CreateControls() {
+    lblHomePage = new TInternetLabel(this);
+    lblHomePage->setText("Similar tools");
+    lblHomePage->setAlignment(Qt::AlignCenter);
+    QFont linkFont("MS Sans Serif", 8);
+    linkFont.setUnderline(true);
+    lblHomePage->setFont(linkFont);
+    lblHomePage->SetLinkHint(true);
+
+    grpCores = new QGroupBox("Stress core:", this);
+    grpCores->setToolTip(
+        "Check a box to test its coresponding core. Uncheck to stop the test for that core.");
+    auto* scroller = new QScrollArea(grpCores);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FBoxHolder = new QWidget(scroller);
+    FBoxLayout = new QVBoxLayout(FBoxHolder);
+    FBoxLayout->setContentsMargins(Margin, Margin, Margin, Margin);
+    FBoxLayout->addStretch();
+    scroller->setWidget(FBoxHolder);
+    (new QVBoxLayout(grpCores))->addWidget(scroller);
+
+    btnStartAll = MakeButton(this, "Test all", QString());
+    btnStopAll = MakeButton(this, "Stop all tests", QString());
+    btnNew = MakeButton(this, "New instance", "Start an instance of itself");
+    btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
+    connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
+    connect(btnStopAll, &QPushButton::clicked, this, &TMainForm::btnStopAllClick);
+    connect(btnNew, &QPushButton::clicked, this, &TMainForm::btnNewClick);
+    connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
+
+    edtMask = new QLineEdit("1", this);
+    lblMask = new QLabel("Core(s) to test", this);
+    lblMask->setBuddy(edtMask);
+    edtMask->setVisible(false);
+    lblMask->setVisible(false);
+
+    Logo = new QLabel(this);
+    Logo->setPixmap(QPixmap::fromImage(LoadLogo()));
+    Logo->setScaledContents(true);
+    Logo->setAlignment(Qt::AlignCenter);
+    Logo->setToolTip("OS supported: Windows 2000 or higher");
+}
+
+void TMainForm::SetTabOrder() {
+    setTabOrder(grpCores, btnStartAll);
+    setTabOrder(btnStartAll, btnStopAll);
+    setTabOrder(btnStopAll, btnNew);
+    setTabOrder(btnNew, edtMask);
+    setTabOrder(edtMask, btnTaskMgr);
+    setTabOrder(btnTaskMgr, lblHomePage);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* Event) {
+    TForm::resizeEvent(Event);
+    const int w = width();
+    const int h = height();
+    lblHomePage->setGeometry(Margin, Margin, w - 2 * Margin, LabelHeight);
+    const int coresTop = 2 * Margin + LabelHeight + Margin;
+    grpCores->setGeometry(Margin, coresTop, CoresWidth, h - LogoHeight - coresTop - Margin);
+    btnStartAll->setGeometry(AnchorTopRight({139, 119, 114, 28}, w));
+    btnStopAll->setGeometry(AnchorTopRight({139, 150, 114, 28}, w));
+    edtMask->setGeometry(AnchorTopRight({126, 51, 138, 23}, w));
+    lblMask->setGeometry(AnchorTopRight({126, 33, 74, 15}, w));
+    btnNew->setGeometry(AnchorBottom({143, 348, 113, 31}, w, h));
+    btnTaskMgr->setGeometry(AnchorBottom({143, 382, 113, 31}, w, h));
+    Logo->setGeometry(0, h - LogoHeight, w, LogoHeight);
+}
+
+void TMainForm::LateInit() {
+    TStyleManager::TrySetStyle("Amakrits");
+    try {
+        FCoreCount = CoreCountSource();
+    } catch (const Failure&) {
+        MsgBoxWarning("Cannot get CPU count info!");
+        FCoreCount = 0;
+    }
+    CreateCoreBoxes();
+    FWorkers.Create(FCoreCount);
+    show();
+    lblHomePage->SetLink(HomePage);
+}
+
+void TMainForm::CreateCoreBoxes() {
+    for (int i = 1; i <= FCoreCount; ++i) {
+        auto* box = new TVellCheckBox(FBoxHolder);
+        box->SetCaption("Core " + QString::number(i));
+        box->Tag = i;
+        connect(box, &QCheckBox::toggled, this, [this, box] { ActivateCore(box); });
+        // Above the closing stretch, so the boxes stack downwards in order.
+        FBoxLayout->insertWidget(FBoxLayout->count() - 1, box);
+    }
+}
+
+std::vector<TVellCheckBox*> TMainForm::CoreBoxes() const {
+    std::vector<TVellCheckBox*> boxes;
+    for (QObject* child : FBoxHolder->children())
+        if (auto* box = qobject_cast<TVellCheckBox*>(child))
+            boxes.push_back(box);
+    return boxes;
+}
+
+void TMainForm::ActivateCore(QObject* Sender) {
+    auto* box = qobject_cast<TVellCheckBox*>(Sender);
+    if (!box)
+        return;
+    edtMask->setText(BuildMask());
+    RunThread(static_cast<quint16>(box->Tag), box->isChecked());
+}
+
+QString TMainForm::BuildMask() const {
+    QString mask;
+    for (const TVellCheckBox* box : CoreBoxes())
+        mask.prepend(box->isChecked() ? '1' : '0');
+    return mask;
+}
+
+void TMainForm::RunThread(quint16 CoreID, bool Run) {
+    if (CoreID == 0 || CoreID > FCoreCount) {
+        MsgBoxError("Wrong CPU core!");
+        return;
+    }
+    FWorkers.Run(CoreID, Run);
+}
+
+void TMainForm::btnStartAllClick() {
+    try {
+        for (TVellCheckBox* box : CoreBoxes())
+            if (box->Tag <= (CoreCountSource()))
+                box->setChecked(true);
+    } catch (const Failure&) {
+        MsgBoxWarning("Cannot get CPU count info!");
+    }
+}
+
+void TMainForm::btnStopAllClick() {
+    for (TVellCheckBox* box : CoreBoxes())
+        box->setChecked(false);
+}
+
+void TMainForm::btnNewClick() {
+    ExecuteShell(QCoreApplication::applicationFilePath(), QString(), true, SW_SHOWNORMAL);
+}
+
+void TMainForm::btnTaskMgrClick() {
+    ExecuteShell(GetTaskManagerPath(), GetTaskManagerParams(), true, SW_SHOWNORMAL);
+}
+
+bool TMainForm::FormCloseQuery() {
+    setWindowTitle("Stopping tests...");
+    return true;
+}
+
+void TMainForm::FormDestroy() {
+    FWorkers.Shutdown();
+    SaveFormState(this, flPosOnly);
+    if (RandomDraw() == 1)
+        OpenURL(HomePage);
+}

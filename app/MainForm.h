@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/CoreMask.h"
+#include "app/CoreWorkers.h"
+#include "frame/Form.h"
+
+#include <QRandomGenerator>
+#include <QRect>
+#include <functional>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TInternetLabel;
+class TVellCheckBox;
+
+// The main window: one check box per logical processor, ticking one loads that
+// processor through its worker; buttons to test all, stop all, start another
+// copy and open the system monitor; a link at the top and the logo below.
+class TMainForm final : public TForm {
+    Q_OBJECT
+
+public:
+    // The page of similar tools: the link at the top and the rare visit at closing.
+    static constexpr auto HomePage = "https://pyrolane.example.org/similar-tools";
+
+    // Where the processor count and the one-in-fifty draw come from; tests
+    // put their own in place.
+    static inline std::function<int()> CoreCountSource = GetCoreCount;
+    static inline std::function<int()> RandomDraw = [] {
+        return QRandomGenerator::global()->bounded(50);
+    };
+
+    explicit TMainForm(QWidget* Parent = nullptr);
+    ~TMainForm() override;
+
+    // Resumes (Run) or suspends the worker of processor CoreID; shows
+    // "Wrong CPU core!" for a processor that does not exist.
+    void RunThread(quint16 CoreID, bool Run);
+
+    // "1" for a ticked box and "0" for a cleared one, Core 1 rightmost.
+    QString BuildMask() const;
+
+    int CoreCount() const { return FCoreCount; }
+    const TCoreWorkers& Workers() const { return FWorkers; }
+    std::vector<TVellCheckBox*> CoreBoxes() const;
+
+    TInternetLabel* lblHomePage = nullptr;
+    QLabel* Logo = nullptr;
+    QPushButton* btnStopAll = nullptr;
+    QPushButton* btnNew = nullptr;
+    QGroupBox* grpCores = nullptr;
+    QPushButton* btnStartAll = nullptr;
+    QLabel* lblMask = nullptr;
+    QLineEdit* edtMask = nullptr;
+    QPushButton* btnTaskMgr = nullptr;
+
+protected:
+    void LateInit() override;
+    bool FormCloseQuery() override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void CreateControls();
+    void CreateCoreBoxes();
+    void SetTabOrder();
+    void ActivateCore(QObject* Sender);
+    void btnStartAllClick();
+    void btnStopAllClick();
+    void btnNewClick();
+    void btnTaskMgrClick();
+    void FormDestroy();
+
+    int FCoreCount = 0;
+    TCoreWorkers FWorkers;
+    QWidget* FBoxHolder = nullptr;
+    QVBoxLayout* FBoxLayout = nullptr;
+};
+
+// The one main window.
+extern TMainForm* MainForm;

@@ -1,0 +1,28 @@
+#include "app/MainForm.h"
+#include "frame/AppData.h"
+#include "frame/Application.h"
+#include "platform/FixedFileInfo.h"
+#include "system/MessageBoxes.h"
+#include "system/widgets/QtMessageBoxService.h"
+
+#include <memory>
+
+PYRO_DEFINE_VERSION_RECORD(PYRO_VERSION_MAJOR, PYRO_VERSION_MINOR, PYRO_VERSION_PATCH,
+                           PYRO_VERSION_TWEAK);
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    QtMessageBoxService boxes;
+    SetMessageBoxService(&boxes);
+    auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
+    AppData = appData.get();
+    AppData->CreateMainForm(MainForm, true, false, flPosOnly);
+    const int result = application.exec();
+    // Forms first (the main window stops its workers and saves its place),
+    // then the application object (it saves the settings).
+    delete MainForm;
+    MainForm = nullptr;
+    AppData = nullptr;
+    appData.reset();
+    return result;
+}

@@ -1,0 +1,303 @@
+#include "frame/AppData.h"
+
+#include "frame/Desktop.h"
+#include "log/RamLog.h"
+#include "platform/Assert.h"
+#include "platform/Exception.h"
+#include "platform/KnownFolders.h"
+#include "platform/VersionRecord.h"
+#include "platform/WindowMessages.h"
+#include "settings/widgets/FormPlacement.h"
+#include "system/Files.h"
+#include "system/MessageBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPalette>
+#include <QToolTip>
+
+TAppData* AppData = nullptr;
+
+namespace {
+
+constexpr int HintColor = 12632208; // COLORREF 0xC0C090: red 144, green 192, blue 192
+constexpr auto DefaultHomePage = "https://pyrolane.example.org/";
+
+QColor FromColorRef(int color) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+bool HasCharIn(const QString& text, const QString& forbidden) {
+    for (const QChar c : text)
+        if (c.unicode() < 32 || forbidden.contains(c))
+            return true;
+    return false;
+}
+
+// The characters a file name may not hold, on top of the control characters.
+const QString FileNameChars = "\"*/:<>?\\|";
+// The characters a path may not hold, plus the wildcards.
+const QString PathChars = "\"<>|?*";
+
+} // namespace
+
+TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool SignalInitEnd,
+                   bool MultiThreaded) {
+    StoredSignalInitEnd = SignalInitEnd;
+    Initializing = true;
+    if (Constructed)
+        throw Exception("Error! AppData aready constructed!");
+    Constructed = true;
+    FSingleInstClassName = WindowClassName.isEmpty() ? aAppName : WindowClassName;
+    CopyDataID = RegisterWindowMessage("VellCopyDataID");
+    ValidateAppName(aAppName);
+    AppName = aAppName;
+    QCoreApplication::setApplicationName(aAppName);
+    ForceDirectories(AppDataFolder(false));
+    FRunningFirstTime = !QFileInfo(IniFile()).isFile();
+    CreateRamLog(MultiThreaded);
+    LogVerb(AppName + GetVersionInfoV() + " started.");
+    QPalette hints = QToolTip::palette();
+    hints.setColor(QPalette::ToolTipBase, FromColorRef(HintColor));
+    QToolTip::setPalette(hints);
+    if (FRunningFirstTime)
+        SetFirstRunDefaults();
+    else
+        LoadSettings();
+    CompanyName = "Keldrum";
+    CompanyHome = ProductHome = ProductOrder = ProductSupport = ProductWelcome = ProductUninstal =
+        DefaultHomePage;
+}
+
+TAppData::~TAppData() {
+    SaveSettings();
+    RamLog.reset();
+}
+
+void TAppData::ValidateAppName(const QString& Name) {
+    Assert(!HasCharIn(Name, PathChars), "Invalid characters in AppName" + Name);
+    Assert(!Name.isEmpty(), "AppName is empty!");
+}
+
+void TAppData::CreateRamLog(bool MultiThreaded) {
+    Assert(!RamLog, "Log already created!");
+    RamLog = std::make_unique<TRamLog>(FShowOnError, nullptr, MultiThreaded);
+    RamLog->SetSaveFolder(AppDataFolder(false));
+}
+
+void TAppData::SetFirstRunDefaults() {
+    AutoStartUp = true;
+    StartMinim = false;
+    Minimize2Tray = true;
+    HintType = htTooltips;
+    SetHideHint(4000);
+    Opacity = 250;
+    UserPath = AppDataFolder(false);
+}
+
+void TAppData::CheckMainFormGuards() const {
+    Assert(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs), "Assertion failure");
+    Assert(!FMainForm, "MainForm already exists!");
+    Assert(!FFontSet, "AppData.Font already assigned!");
+}
+
+void TAppData::CheckSecondaryFormGuards(bool CreateBeforeMainForm) const {
+    if (!CreateBeforeMainForm && !FMainForm)
+        throw Exception("Probably you forgot to create the main form with AppData.CreateMainForm!");
+}
+
+void TAppData::SetUpMainForm(TForm* Form, bool MainFormOnTaskbar, bool Show, TFormLoading Loading) {
+    // Every window of ours is a top-level window with its own taskbar entry, so
+    // MainFormOnTaskbar holds by construction.
+    Q_UNUSED(MainFormOnTaskbar);
+    FMainForm = Form;
+    MainFormCaption("Initializing...");
+    ApplyFormLook(Form);
+    LoadFormState(Form, Loading);
+    if (FRunningFirstTime)
+        RegisterFirstRun();
+    KeepOnDesktop(Form);
+    if (StartMinim)
+        Form->showMinimized();
+    else if (Show)
+        Form->show();
+    QCoreApplication::postEvent(Form, new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+    if (StoredSignalInitEnd)
+        Initializing = false;
+    MainFormCaption(QString());
+}
+
+void TAppData::SetUpForm(TForm* Form, bool Show, TFormLoading Loading, QWidget* Owner,
+                         bool Parented) {
+    if (Owner && Parented)
+        CenterInParent(Form, Owner);
+    else if (Owner)
+        Form->setWindowFlag(Qt::Window);
+    ApplyFormLook(Form);
+    LoadFormState(Form, Loading);
+    if (Show)
+        Form->show();
+    QCoreApplication::postEvent(Form, new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+}
+
+void TAppData::ShowModal(TForm* Form) {
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    QEventLoop loop;
+    QObject::connect(Form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (Form->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TAppData::ApplyFormLook(TForm* Form) {
+    if (Form == FMainForm)
+        SetFont(Form->font());
+    else if (FFontSet)
+        Form->setFont(FFont);
+    // Every desktop this runs on is a modern one: the short snap distance.
+    Form->SnapBuffer = 4;
+    // A stored opacity outside the byte range is brought back into it.
+    const int opacity = std::clamp(Opacity, 0, 255);
+    Form->SetAlphaBlend(opacity < 255, opacity);
+}
+
+void TAppData::SetFont(const QFont& Value) {
+    const bool wasSet = FFontSet;
+    FFont = Value;
+    FFontSet = true;
+    if (!wasSet)
+        return;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TForm*>(widget))
+            form->setFont(Value);
+}
+
+void TAppData::SetHideHint(int Value) {
+    FHideHint = Value;
+}
+
+void TAppData::SetShowLogOnError(bool Value) {
+    FShowOnError = Value;
+    RamLog->ShowOnError = Value;
+}
+
+QString TAppData::LastUsedFolder() const {
+    return FLastFolder;
+}
+
+void TAppData::RaiseIfStillInitializing() {
+    if (Initializing)
+        throw Exception(
+            "Application not properly initialized.\r\n\r\nPLEASE REPORT the steps necessary to "
+            "reproduce this bug and restart the application.");
+}
+
+void TAppData::MainFormCaption(const QString& Caption) {
+    QString text = AppName + GetVersionInfoV();
+    if (!Caption.isEmpty())
+        text += " - " + Caption;
+    FMainForm->setWindowTitle(text);
+}
+
+QString TAppData::GetVersionInfo(bool ShowBuildNo) {
+    TFixedFileInfo info;
+    if (!ReadFixedFileInfo(QCoreApplication::applicationFilePath(), info))
+        return "0";
+    QString text = QString("%1.%2.%3")
+                       .arg(info.dwFileVersionMS >> 16)
+                       .arg(info.dwFileVersionMS & 0xFFFF)
+                       .arg(info.dwFileVersionLS >> 16);
+    if (ShowBuildNo)
+        text += "." + QString::number(info.dwFileVersionLS & 0xFFFF);
+    return text;
+}
+
+QString TAppData::GetVersionInfoV() {
+    return " v" + GetVersionInfo(false);
+}
+
+QString TAppData::AppDataFolder(bool ForceDir) {
+    Assert(!AppName.isEmpty(), "AppName is empty!");
+    Assert(!HasCharIn(AppName, FileNameChars), "Invalid chars in AppName: " + AppName);
+    const QString folder = Trail(Trail(SettingsFolder()) + AppName);
+    if (ForceDir)
+        ForceDirectories(folder);
+    return folder;
+}
+
+QString TAppData::AppDataFolderAllUsers() const {
+    Assert(!AppName.isEmpty(), "AppName is empty!");
+    Assert(!HasCharIn(AppName, FileNameChars), "Invalid chars in AppName: " + AppName);
+    const QString folder = Trail(Trail(AllUsersDataFolder()) + AppName);
+    ForceDirectories(folder);
+    return folder;
+}
+
+QString TAppData::IniFile() {
+    return AppDataFolder(false) + AppName + ".ini";
+}
+
+QString TAppData::CurFolder() {
+    return ExtractPath(QCoreApplication::applicationFilePath(), true);
+}
+
+QString TAppData::SysDir() {
+    return CurFolder() + "system/";
+}
+
+bool TAppData::CheckSysDir() {
+    if (DirectoryExists(SysDir()))
+        return true;
+    MsgBoxError("The program was not properly installed! The \"System\" folder is missing.");
+    return false;
+}
+
+QString TAppData::AppShortName() {
+    return ExtractOnlyName(QCoreApplication::applicationFilePath());
+}
+
+bool TAppData::RunningHome() {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return QFileInfo(exe.path() + "/" + exe.completeBaseName() + ".dpr").isFile();
+}
+
+void TAppData::LogVerb(const QString& Msg) {
+    RamLog->AddVerb(Msg);
+}
+void TAppData::LogHint(const QString& Msg) {
+    RamLog->AddHint(Msg);
+}
+void TAppData::LogInfo(const QString& Msg) {
+    RamLog->AddInfo(Msg);
+}
+void TAppData::LogImpo(const QString& Msg) {
+    RamLog->AddImpo(Msg);
+}
+void TAppData::LogWarn(const QString& Msg) {
+    RamLog->AddWarn(Msg);
+}
+void TAppData::LogError(const QString& Msg) {
+    RamLog->AddError(Msg);
+}
+void TAppData::LogMsg(const QString& Msg) {
+    RamLog->AddMsg(Msg);
+}
+void TAppData::LogBold(const QString& Msg) {
+    RamLog->AddBold(Msg);
+}
+void TAppData::LogEmptyRow() {
+    RamLog->AddEmptyRow();
+}
+void TAppData::LogClear() {
+    RamLog->Clear();
+}
+void TAppData::PopUpLogWindow() {
+    RamLog->PopUpWindow();
+}
+
+void TAppData::LoadSettings() {}
+
+void TAppData::SaveSettings() {}
+
+void TAppData::RegisterFirstRun() {}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "frame/Form.h"
+#include "settings/FormLoading.h"
+
+#include <QFont>
+#include <QString>
+#include <memory>
+
+class TRamLog;
+struct TFixedFileInfo;
+
+// How hints are shown; stored and persisted only.
+enum THintType : unsigned char { htOff, htTooltips, htStatBar };
+
+// The application object: one per process for the process's whole life. It
+// owns the application's name and the folders and settings file derived from
+// it, the RAM log, and the look every form gets; all forms are created through
+// it. Reached through the global AppData.
+class TAppData final {
+public:
+    // Builds the one application object. A second construction in the same
+    // process fails, also after the first object was destroyed.
+    TAppData(const QString& aAppName, const QString& WindowClassName, bool SignalInitEnd,
+             bool MultiThreaded);
+    ~TAppData();
+    TAppData(const TAppData&) = delete;
+    TAppData& operator=(const TAppData&) = delete;
+
+    // Creates the main form hidden, gives it the application's look and stored
+    // placement, and posts it the late-initialization event.
+    template <class T>
+    void CreateMainForm(T*& Reference, bool MainFormOnTaskbar, bool Show, TFormLoading Loading) {
+        CheckMainFormGuards();
+        Reference = new T();
+        SetUpMainForm(Reference, MainFormOnTaskbar, Show, Loading);
+    }
+
+    // Creates a secondary form (or, with CreateBeforeMainForm, any form that
+    // must exist before the main one).
+    template <class T>
+    void CreateForm(T*& Reference, bool Show, TFormLoading Loading, QWidget* Owner, bool Parented,
+                    bool CreateBeforeMainForm) {
+        CheckSecondaryFormGuards(CreateBeforeMainForm);
+        Reference = new T(Owner);
+        SetUpForm(Reference, Show, Loading, Owner, Parented);
+    }
+
+    template <class T>
+    void CreateFormHidden(T*& Reference, TFormLoading Loading, QWidget* ParentWnd) {
+        CreateForm(Reference, false, Loading, ParentWnd, false, false);
+    }
+
+    // Shows the new form modally and waits until it closes; the form is not freed here.
+    template <class T>
+    void CreateFormModal(T*& Reference, TFormLoading Loading, QWidget* ParentWnd) {
+        CreateForm(Reference, false, Loading, ParentWnd, false, false);
+        ShowModal(Reference);
+    }
+    template <class T> void CreateFormModal(TFormLoading Loading, QWidget* ParentWnd) {
+        T* form = nullptr;
+        CreateFormModal(form, Loading, ParentWnd);
+    }
+
+    // Look and start-up state.
+    const QFont& Font() const { return FFont; }
+    void SetFont(const QFont& Value);
+    int HideHint() const { return FHideHint; }
+    void SetHideHint(int Value);
+    bool ShowLogOnError() const { return FShowOnError; }
+    void SetShowLogOnError(bool Value);
+    bool RunningFirstTime() const { return FRunningFirstTime; }
+    const QString& SingleInstClassName() const { return FSingleInstClassName; }
+    QString LastUsedFolder() const;
+    void SetLastUsedFolder(const QString& Value) { FLastFolder = Value; }
+    TForm* MainForm() const { return FMainForm; }
+    static void RaiseIfStillInitializing();
+    void MainFormCaption(const QString& Caption);
+    static QString GetVersionInfo(bool ShowBuildNo);
+    static QString GetVersionInfoV();
+
+    // Folders and files; every folder ends in a path delimiter.
+    static QString AppDataFolder(bool ForceDir);
+    QString AppDataFolderAllUsers() const;
+    static QString IniFile();
+    static QString CurFolder();
+    static QString SysDir();
+    static bool CheckSysDir();
+    static QString AppShortName();
+    static bool RunningHome();
+
+    // Logging facade over the RAM log.
+    void LogVerb(const QString& Msg);
+    void LogHint(const QString& Msg);
+    void LogInfo(const QString& Msg);
+    void LogImpo(const QString& Msg);
+    void LogWarn(const QString& Msg);
+    void LogError(const QString& Msg);
+    void LogMsg(const QString& Msg);
+    void LogBold(const QString& Msg);
+    void LogEmptyRow();
+    void LogClear();
+    void PopUpLogWindow();
+
+    // The application name; folders and the settings file derive from it.
+    static inline QString AppName;
+    // True from the start of construction until CreateMainForm ends.
+    static inline bool Initializing = false;
+
+    std::unique_ptr<TRamLog> RamLog;
+    unsigned CopyDataID = 0;
+    QString CompanyName;
+    QString CompanyHome, ProductHome, ProductOrder, ProductSupport, ProductWelcome, ProductUninstal;
+    QString UserPath;
+    bool AutoStartUp = false;
+    bool StartMinim = false;
+    bool Minimize2Tray = false;
+    THintType HintType = htOff;
+    int Opacity = 250;
+
+private:
+    void CheckMainFormGuards() const;
+    void CheckSecondaryFormGuards(bool CreateBeforeMainForm) const;
+    void SetUpMainForm(TForm* Form, bool MainFormOnTaskbar, bool Show, TFormLoading Loading);
+    void SetUpForm(TForm* Form, bool Show, TFormLoading Loading, QWidget* Owner, bool Parented);
+    void ApplyFormLook(TForm* Form);
+    void ShowModal(TForm* Form);
+    static void ValidateAppName(const QString& Name);
+    void CreateRamLog(bool MultiThreaded);
+    void SetFirstRunDefaults();
+    void LoadSettings();
+    void SaveSettings();
+    void RegisterFirstRun();
+
+    static inline bool Constructed = false;
+    static inline bool StoredSignalInitEnd = false;
+
+    bool FShowOnError = false;
+    QFont FFont;
+    bool FFontSet = false;
+    QString FLastFolder;
+    QString FSingleInstClassName;
+    bool FRunningFirstTime = false;
+    int FHideHint = 2500;
+    TForm* FMainForm = nullptr;
+};
+
+// The one application object, set by the program's entry right after construction.
+extern TAppData* AppData;
