@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/EPlatformError.h"
+
+// A file could not be created for writing.
+class EFCreateError final : public EPlatformError {
+public:
+    EFCreateError(const QString& FileName, const QString& Reason)
+        : EPlatformError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, Reason)) {}
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/EPlatformError.h"
+
+// A count or size read or given is outside what the operation can hold.
+class ERangeError final : public EPlatformError {
+public:
+    using EPlatformError::EPlatformError;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/EPlatformError.h"
+
+// A strict read met the end of the data, or the file could not be read.
+class EReadError final : public EPlatformError {
+public:
+    EReadError() : EPlatformError(QStringLiteral("Stream read error")) {}
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/EPlatformError.h"
+
+// A write could not reach the file (disk full, I/O error).
+class EWriteError final : public EPlatformError {
+public:
+    EWriteError() : EPlatformError(QStringLiteral("Stream write error")) {}
+};
