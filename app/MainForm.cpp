@@ -70,7 +70,6 @@ TMainForm::TMainForm(QWidget* Parent) : TForm(Parent) {
     move(835, 204);
     resize(ClientWidth, ClientHeight);
     CreateControls();
-    SetTabOrder();
 }
 
 TMainForm::~TMainForm() {
@@ -91,6 +90,7 @@ void TMainForm::CreateControls() {
         "Check a box to test its coresponding core. Uncheck to stop the test for that core.");
     auto* scroller = new QScrollArea(grpCores);
     scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FBoxHolder = new QWidget(scroller);
@@ -123,12 +123,12 @@ void TMainForm::CreateControls() {
 }
 
 void TMainForm::SetTabOrder() {
-    setTabOrder(grpCores, btnStartAll);
-    setTabOrder(btnStartAll, btnStopAll);
-    setTabOrder(btnStopAll, btnNew);
-    setTabOrder(btnNew, edtMask);
-    setTabOrder(edtMask, btnTaskMgr);
-    setTabOrder(btnTaskMgr, lblHomePage);
+    std::vector<QWidget*> order;
+    for (TVellCheckBox* box : CoreBoxes())
+        order.push_back(box);
+    order.insert(order.end(), {btnStartAll, btnStopAll, btnNew, edtMask, btnTaskMgr, lblHomePage});
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* Event) {
@@ -156,6 +156,7 @@ void TMainForm::LateInit() {
         FCoreCount = 0;
     }
     CreateCoreBoxes();
+    SetTabOrder();
     FWorkers.Create(FCoreCount);
     show();
     lblHomePage->SetLink(HomePage);

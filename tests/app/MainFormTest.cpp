@@ -1,0 +1,225 @@
+#include "app/MainForm.h"
+#include "controls/InternetLabel.h"
+#include "controls/VellCheckBox.h"
+#include "platform/EPlatformError.h"
+#include "tests/support/FakeLauncher.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/main/TestAppData.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A main window that has been through its late initialization with a chosen
+// processor count, and that never draws the one-in-fifty visit by chance.
+class MainFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestAppData();
+        TMainForm::RandomDraw = [] { return 0; };
+    }
+    void TearDown() override {
+        Form.reset();
+        TMainForm::CoreCountSource = GetCoreCount;
+    }
+
+    void Start(int cores) {
+        TMainForm::CoreCountSource = [cores] { return cores; };
+        Form = std::make_unique<TMainForm>();
+        QCoreApplication::postEvent(Form.get(), new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+        QCoreApplication::processEvents();
+    }
+
+    TVellCheckBox* Box(int core) const { return Form->CoreBoxes().at(static_cast<std::size_t>(core - 1)); }
+    int Suspends(int core) const { return Form->Workers().Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount(); }
+
+    FakeMessageBoxes Boxes;
+    FakeLauncher Launches;
+    std::unique_ptr<TMainForm> Form;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, ShowsOneClearedBoxPerProcessorTopToBottomAfterLateInit) {
+    TMainForm::CoreCountSource = [] { return 4; };
+    Form = std::make_unique<TMainForm>();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Form->CoreBoxes().empty());
+    QCoreApplication::postEvent(Form.get(), new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(Form->isVisible());
+    ASSERT_EQ(Form->CoreBoxes().size(), 4u);
+    int lastTop = -1;
+    for (int core = 1; core <= 4; ++core) {
+        EXPECT_EQ(Box(core)->text(), "Core " + QString::number(core));
+        EXPECT_FALSE(Box(core)->isChecked());
+        EXPECT_GT(Box(core)->y(), lastTop);
+        lastTop = Box(core)->y();
+        EXPECT_EQ(Suspends(core), 1);
+    }
+    EXPECT_EQ(Form->lblHomePage->toolTip(), TMainForm::HomePage);
+    EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the visual style was not applied";
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+}
+
+TEST_F(MainFormTest, TickingAndClearingABoxRunsAndSuspendsItsWorker) {
+    Start(4);
+    Box(3)->click();
+    EXPECT_EQ(Form->edtMask->text(), "0100");
+    EXPECT_EQ(Suspends(3), 0);
+    EXPECT_EQ(Suspends(1), 1);
+    Box(3)->click();
+    EXPECT_EQ(Form->edtMask->text(), "0000");
+    EXPECT_EQ(Suspends(3), 1);
+}
+
+TEST_F(MainFormTest, TestAllRunsOnlyTheClearedBoxes) {
+    Start(4);
+    Box(2)->click();
+    Form->btnStartAll->click();
+    EXPECT_EQ(Form->edtMask->text(), "1111");
+    for (int core = 1; core <= 4; ++core)
+        EXPECT_EQ(Suspends(core), 0) << core;
+    Form->btnStopAll->click();
+    EXPECT_EQ(Form->edtMask->text(), "0000");
+    for (int core = 1; core <= 4; ++core)
+        EXPECT_EQ(Suspends(core), 1) << core;
+}
+
+TEST_F(MainFormTest, StopAllWithNothingTickedSuspendsNothing) {
+    Start(3);
+    Form->btnStopAll->click();
+    for (int core = 1; core <= 3; ++core)
+        EXPECT_EQ(Suspends(core), 1) << "suspended twice: " << core;
+}
+
+TEST_F(MainFormTest, ProcessorOutOfRangeShowsWrongCpuCore) {
+    Start(2);
+    for (const quint16 core : {quint16{0}, quint16{3}}) {
+        Boxes.Boxes.clear();
+        Form->RunThread(core, true);
+        ASSERT_EQ(Boxes.Boxes.size(), 1);
+        EXPECT_EQ(Boxes.LastText(), "Wrong CPU core!");
+        EXPECT_EQ(Boxes.Boxes[0].Caption, "Pyrolane - Error");
+    }
+    EXPECT_EQ(Suspends(1), 1);
+    EXPECT_EQ(Suspends(2), 1);
+}
+
+TEST_F(MainFormTest, FailingProcessorCountLeavesAnEmptyGroupAndIdleButtons) {
+    TMainForm::CoreCountSource = []() -> int { throw EPlatformError("no processors"); };
+    Form = std::make_unique<TMainForm>();
+    QCoreApplication::postEvent(Form.get(), new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    EXPECT_EQ(Boxes.LastText(), "Cannot get CPU count info!");
+    EXPECT_EQ(Boxes.Boxes[0].Caption, "Pyrolane - Warning");
+    EXPECT_EQ(Form->CoreCount(), 0);
+    EXPECT_TRUE(Form->CoreBoxes().empty());
+    Form->btnStartAll->click();
+    Form->btnStopAll->click();
+    EXPECT_TRUE(Form->Workers().Threads().empty());
+    EXPECT_EQ(Boxes.Boxes.size(), 1);
+}
+
+TEST_F(MainFormTest, ClosingWithWorkersInEveryStateEndsWithoutHanging) {
+    Start(4);
+    Box(1)->click();             // running
+    Box(2)->click();
+    Box(2)->click();             // suspended; 3 and 4 never ran
+    Form->close();
+    EXPECT_EQ(Form->windowTitle(), "Stopping tests...");
+    Form.reset();
+    EXPECT_TRUE(Launches.Calls.isEmpty());
+}
+
+TEST_F(MainFormTest, OneDrawInFiftyVisitsTheSimilarToolsPage) {
+    for (const int draw : {0, 1, 49}) {
+        Launches.Calls.clear();
+        TMainForm::RandomDraw = [draw] { return draw; };
+        Start(1);
+        Form.reset();
+        if (draw == 1) {
+            ASSERT_EQ(Launches.Calls.size(), 1) << draw;
+            EXPECT_EQ(Launches.Calls[0].Opened, TMainForm::HomePage);
+        } else {
+            EXPECT_TRUE(Launches.Calls.isEmpty()) << draw;
+        }
+    }
+}
+
+TEST_F(MainFormTest, NewInstanceStartsThisProgramAndFailuresAreShown) {
+    Start(1);
+    Form->btnNew->click();
+    ASSERT_EQ(Launches.Calls.size(), 1);
+    EXPECT_EQ(Launches.Calls[0].Program, QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(Launches.Calls[0].Args.isEmpty());
+
+    Launches.Result = 5;
+    Form->btnNew->click();
+    EXPECT_EQ(Boxes.LastText(), "The operating system denied access! Do you have admin rights?");
+}
+
+TEST_F(MainFormTest, LayoutFollowsTheDesign) {
+    Start(2);
+    EXPECT_EQ(Form->size(), QSize(284, 519));
+    const struct {
+        QWidget* Control;
+        QRect Bounds;
+        QString Caption;
+        QString Hint;
+    } design[] = {
+        {Form->lblHomePage, {3, 3, 278, 22}, "Similar tools", TMainForm::HomePage},
+        {Form->grpCores, {3, 31, 110, 402}, "Stress core:",
+         "Check a box to test its coresponding core. Uncheck to stop the test for that core."},
+        {Form->btnStartAll, {139, 119, 114, 28}, "Test all", ""},
+        {Form->btnStopAll, {139, 150, 114, 28}, "Stop all tests", ""},
+        {Form->btnNew, {143, 348, 113, 31}, "New instance", "Start an instance of itself"},
+        {Form->btnTaskMgr, {143, 382, 113, 31}, "Task Manager", "Run Task Manager"},
+        {Form->Logo, {0, 436, 284, 83}, "", "OS supported: Windows 2000 or higher"},
+    };
+    for (const auto& d : design) {
+        EXPECT_EQ(d.Control->geometry(), d.Bounds) << d.Caption.toStdString();
+        EXPECT_EQ(d.Control->toolTip(), d.Hint) << d.Caption.toStdString();
+        QString caption = d.Control->property("text").toString();
+        if (auto* group = qobject_cast<QGroupBox*>(d.Control))
+            caption = group->title();
+        EXPECT_EQ(caption, d.Caption);
+    }
+    EXPECT_FALSE(Form->edtMask->isVisibleTo(Form.get()));
+    EXPECT_EQ(Form->lblMask->text(), "Core(s) to test");
+    EXPECT_FALSE(Form->Logo->pixmap().isNull()) << "the logo did not decode";
+    EXPECT_EQ(Form->Logo->pixmap().size(), QSize(284, 83));
+
+    // Keyboard order: the processor boxes, then the buttons.
+    QWidget* order[] = {Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnNew, Form->btnTaskMgr};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i + 1]) << i;
+    }
+}
+
+TEST_F(MainFormTest, ButtonsAnchoredRightAndBottomFollowAResize) {
+    Start(1);
+    Form->resize(384, 619);
+    EXPECT_EQ(Form->btnStartAll->geometry(), QRect(239, 119, 114, 28));
+    EXPECT_EQ(Form->btnNew->y(), 448);
+    EXPECT_EQ(Form->Logo->geometry(), QRect(0, 536, 384, 83));
+    EXPECT_EQ(Form->grpCores->height(), 502);
+}
+
+TEST_F(MainFormTest, ManyProcessorsScrollInsideTheGroup) {
+    Start(64);
+    ASSERT_EQ(Form->CoreBoxes().size(), 64u);
+    EXPECT_EQ(Form->grpCores->height(), 402);
+    EXPECT_EQ(Form->Workers().Threads().size(), 64u);
+}

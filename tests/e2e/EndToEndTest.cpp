@@ -1,0 +1,107 @@
+// The real program under a real X server, driven as a user would: clicks on
+// its controls, the close button, the processor load read from /proc/stat and
+// its files read from disk.
+#include "tests/e2e/XServer.h"
+#include "tests/support/ProcStat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Client-area points of the main window's controls as laid out.
+constexpr int Core1X = 30;
+constexpr int Core1Y = 62;
+constexpr int StopAllX = 196;
+constexpr int StopAllY = 164;
+
+struct Loads {
+    double First = 0;
+    double Others = 0;
+};
+
+Loads Measure(int ms) {
+    const ProcStatSample before = ReadProcStat();
+    QThread::msleep(static_cast<unsigned long>(ms));
+    const ProcStatSample after = ReadProcStat();
+    Loads loads{BusyShare(before, after, 0), 0};
+    for (const auto& [cpu, times] : after.cpus)
+        if (cpu != 0)
+            loads.Others = std::max(loads.Others, BusyShare(before, after, cpu));
+    return loads;
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        WriteStub("xdg-open", "#!/bin/sh\necho \"$@\" >> \"$HOME/opened.txt\"\n");
+        WriteStub("gnome-system-monitor", "#!/bin/sh\ntouch \"$HOME/monitor-started\"\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"})
+            env.remove(name);
+        env.insert("DISPLAY", X.Display());
+        env.insert("HOME", Home.path());
+        env.insert("PATH", Stubs.path() + ":" + env.value("PATH"));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // Leaks inside the X and font libraries are not ours to judge here.
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        Program.setProcessEnvironment(env);
+        Program.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    void TearDown() override {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(5000);
+        }
+    }
+
+    void WriteStub(const QString& name, const QByteArray& script) {
+        QFile file(Stubs.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(script);
+        file.close();
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    }
+
+    unsigned long StartAndWait() {
+        Program.start(PYRO_EXE, {});
+        return X.WaitForWindow("Pyrolane v", 30000);
+    }
+
+    QTemporaryDir Home;
+    QTemporaryDir Stubs;
+    XServer X;
+    QProcess Program;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
+    const unsigned long window = StartAndWait();
+    ASSERT_NE(window, 0u) << "the main window never showed";
+    EXPECT_EQ(X.Title(window), QString("Pyrolane v") + PYRO_VERSION_TEXT);
+    EXPECT_TRUE(QFileInfo(Home.filePath(".config/Pyrolane")).isDir());
+
+    const Loads idle = Measure(1000);
+    X.Click(window, Core1X, Core1Y);
+    QThread::msleep(300);
+    const Loads loaded = Measure(2000);
+    EXPECT_GE(loaded.First, 0.99);
+    EXPECT_LE(loaded.Others, idle.Others + 0.10) << "idle level " << idle.Others;
+
+    X.Click(window, StopAllX, StopAllY);
+    QThread::msleep(300);
+    const Loads stopped = Measure(1000);
+    EXPECT_LE(stopped.First, idle.First + 0.10) << "idle level " << idle.First;
+
+    X.RequestClose(window);
+    ASSERT_TRUE(Program.waitForFinished(15000)) << "the program did not end after closing";
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+}

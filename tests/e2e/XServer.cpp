@@ -1,0 +1,65 @@
+#include "tests/e2e/XServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdexcept>
+
+XServer::XServer() {
+    FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!FServer.waitForStarted(10000) || !FServer.waitForReadyRead(10000))
+        throw std::runtime_error("Xvfb did not start");
+    FDisplay = ":" + QString::fromLatin1(FServer.readAllStandardOutput()).trimmed();
+    FConnection = XOpenDisplay(FDisplay.toLatin1().constData());
+    if (!FConnection)
+        throw std::runtime_error("cannot open the X display");
+}
+
+XServer::~XServer() {
+    if (FConnection)
+        XCloseDisplay(FConnection);
+    FServer.terminate();
+    FServer.waitForFinished(5000);
+}
+
+QString XServer::Xdotool(const QStringList& Args) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", FDisplay);
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", Args);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+unsigned long XServer::WaitForWindow(const QString& Prefix, int TimeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < TimeoutMs) {
+        const QString found = Xdotool({"search", "--onlyvisible", "--name", "^" + Prefix});
+        if (!found.isEmpty())
+            return found.split('\n').first().toULong();
+        QThread::msleep(20);
+    }
+    return 0;
+}
+
+QString XServer::Title(unsigned long Window) { return Xdotool({"getwindowname", QString::number(Window)}); }
+
+void XServer::Click(unsigned long Window, int X, int Y) {
+    Xdotool({"mousemove", "--window", QString::number(Window), QString::number(X), QString::number(Y)});
+    Xdotool({"click", "1"});
+}
+
+void XServer::RequestClose(unsigned long Window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window;
+    event.xclient.message_type = XInternAtom(FConnection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(FConnection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(FConnection, Window, False, NoEventMask, &event);
+    XFlush(FConnection);
+}

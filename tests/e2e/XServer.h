@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+struct _XDisplay;
+
+// A private X server (Xvfb) for one test, and the few things a user does to a
+// window: find it, click in it, ask it to close.
+class XServer final {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", for the DISPLAY of the programs under test.
+    const QString& Display() const { return FDisplay; }
+
+    // The first visible window whose title starts with Prefix, waiting up to
+    // TimeoutMs for it; 0 when none shows.
+    unsigned long WaitForWindow(const QString& Prefix, int TimeoutMs);
+    QString Title(unsigned long Window);
+    // Left click at a point of the window's client area.
+    void Click(unsigned long Window, int X, int Y);
+    // What the close button of the title bar does: WM_DELETE_WINDOW.
+    void RequestClose(unsigned long Window);
+
+private:
+    QString Xdotool(const QStringList& Args);
+
+    QProcess FServer;
+    QString FDisplay;
+    _XDisplay* FConnection = nullptr;
+};

@@ -1,0 +1,182 @@
+#include "frame/AppData.h"
+#include "log/RamLog.h"
+#include "platform/EAssertionFailed.h"
+#include "platform/Exception.h"
+#include "tests/support/FakeMessageBoxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form that writes down what it sees while the application object builds it.
+class ProbeForm final : public TForm {
+public:
+    explicit ProbeForm(QWidget* Parent = nullptr) : TForm(Parent) {
+        InitializingAtCreation = TAppData::Initializing;
+        try {
+            TAppData::RaiseIfStillInitializing();
+        } catch (const Exception& e) {
+            RaisedAtCreation = e.Message();
+        }
+    }
+
+    bool InitializingAtCreation = false;
+    QString RaisedAtCreation;
+    QStringList Captions;
+    bool VisibleAtLateInit = false;
+    int LateInits = 0;
+
+protected:
+    void changeEvent(QEvent* Event) override {
+        TForm::changeEvent(Event);
+        if (Event->type() == QEvent::WindowTitleChange)
+            Captions << windowTitle();
+    }
+    void LateInit() override { ++LateInits; }
+};
+
+// Runs Body in a fresh process (a death test) and passes when it exits 0; the
+// application object can be made only once per process.
+template <class Body> void InFreshProcess(Body body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString failure = body();
+            std::fputs(qPrintable(failure), stderr);
+            std::exit(failure.isEmpty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+template <class Error> QString MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return "nothing raised";
+}
+
+QString Expect(const QString& actual, const QString& wanted) {
+    return actual == wanted ? QString() : "got [" + actual + "] wanted [" + wanted + "]";
+}
+
+} // namespace
+
+// Everything that needs the program's one application object, in the order of
+// its life: construction, the main form, destruction.
+TEST(AppData, LifeOfTheApplicationObject) {
+    FakeMessageBoxes boxes;
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    auto* appData = new TAppData("Pyrolane", QString(), true, false);
+    AppData = appData;
+
+    EXPECT_TRUE(TAppData::Initializing);
+    EXPECT_EQ(appData->SingleInstClassName(), "Pyrolane");
+    EXPECT_EQ(TAppData::AppDataFolder(false), configHome + "/Pyrolane/");
+    EXPECT_TRUE(QFileInfo(configHome + "/Pyrolane").isDir());
+    EXPECT_EQ(TAppData::IniFile(), configHome + "/Pyrolane/Pyrolane.ini");
+    EXPECT_GE(appData->CopyDataID, 0xC000u);
+
+    // First start: no settings file yet.
+    EXPECT_TRUE(appData->RunningFirstTime());
+    EXPECT_TRUE(appData->AutoStartUp);
+    EXPECT_FALSE(appData->StartMinim);
+    EXPECT_TRUE(appData->Minimize2Tray);
+    EXPECT_EQ(appData->HintType, htTooltips);
+    EXPECT_EQ(appData->HideHint(), 4000);
+    EXPECT_EQ(appData->Opacity, 250);
+    EXPECT_EQ(appData->UserPath, TAppData::AppDataFolder(false));
+    EXPECT_FALSE(appData->ShowLogOnError());
+    EXPECT_EQ(appData->CompanyName, "Keldrum");
+
+    ASSERT_EQ(appData->RamLog->Lines->Count(), 1);
+    EXPECT_EQ(appData->RamLog->Lines->Items(0)->Msg, "Pyrolane v2.5.7 started.");
+    EXPECT_EQ(appData->RamLog->Lines->Items(0)->Level, lvVerbose);
+    EXPECT_EQ(TAppData::GetVersionInfo(false), "2.5.7");
+    EXPECT_EQ(TAppData::GetVersionInfo(true), "2.5.7.1234");
+
+    ProbeForm* probe = nullptr;
+    EXPECT_EQ(MessageOf<Exception>([&] { appData->CreateForm(probe, false, flPosOnly, nullptr, false, false); }),
+              "Probably you forgot to create the main form with AppData.CreateMainForm!");
+
+    appData->CreateMainForm(probe, true, false, flPosOnly);
+    EXPECT_EQ(appData->MainForm(), probe);
+    EXPECT_TRUE(probe->InitializingAtCreation);
+    EXPECT_EQ(probe->RaisedAtCreation, "Application not properly initialized.\r\n\r\nPLEASE REPORT the steps "
+                                       "necessary to reproduce this bug and restart the application.");
+    EXPECT_EQ(probe->Captions, (QStringList{"Pyrolane v2.5.7 - Initializing...", "Pyrolane v2.5.7"}));
+    EXPECT_FALSE(TAppData::Initializing);
+    EXPECT_NO_THROW(TAppData::RaiseIfStillInitializing());
+    EXPECT_FALSE(probe->isVisible());
+    EXPECT_TRUE(probe->AlphaBlend());
+    EXPECT_EQ(probe->AlphaBlendValue(), 250);
+    EXPECT_EQ(probe->LateInits, 0) << "late initialization must be posted, not sent";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(probe->LateInits, 1);
+
+    EXPECT_EQ(MessageOf<EAssertionFailed>([&] { appData->CreateMainForm(probe, true, false, flPosOnly); }),
+              "MainForm already exists!");
+
+    ProbeForm* before = nullptr;
+    appData->CreateForm(before, false, flPosOnly, nullptr, false, true);
+    EXPECT_NE(appData->MainForm(), before);
+    delete before;
+
+    delete probe;
+    AppData = nullptr;
+    delete appData;
+    EXPECT_EQ(MessageOf<Exception>([] { TAppData("Pyrolane", QString(), true, false); }),
+              "Error! AppData aready constructed!");
+}
+
+TEST(AppData, NameChecks) {
+    const struct {
+        const char* Name;
+        const char* Failure;
+    } cases[] = {
+        {"a|b", "Invalid characters in AppName" "a|b"},
+        {"a*b", "Invalid characters in AppName" "a*b"},
+        {"", "AppName is empty!"},
+        {"a:b", "Invalid chars in AppName: " "a:b"},
+    };
+    for (const auto& c : cases)
+        InFreshProcess([&] {
+            return Expect(MessageOf<EAssertionFailed>([&] { TAppData(c.Name, QString(), true, false); }),
+                          c.Failure);
+        });
+}
+
+TEST(AppData, SecondConstructionFailsInTheSameProcess) {
+    InFreshProcess([] {
+        TAppData first("Pyrolane", "PyroWindow", true, false);
+        if (first.SingleInstClassName() != "PyroWindow")
+            return QString("window class name not kept");
+        return Expect(MessageOf<Exception>([] { TAppData("Other", QString(), true, false); }),
+                      "Error! AppData aready constructed!");
+    });
+}
+
+TEST(AppData, OpacityDecidesAlphaBlending) {
+    InFreshProcess([] {
+        TAppData appData("Pyrolane", QString(), true, false);
+        AppData = &appData;
+        QString failure;
+        for (const int opacity : {255, 254, 300}) {
+            appData.Opacity = opacity;
+            ProbeForm* form = nullptr;
+            appData.CreateForm(form, false, flPosOnly, nullptr, false, true);
+            const bool wantBlend = opacity < 255;
+            const int wantValue = std::min(opacity, 255);
+            if (form->AlphaBlend() != wantBlend || form->AlphaBlendValue() != wantValue)
+                failure += QString("opacity %1 gave %2/%3; ").arg(opacity).arg(form->AlphaBlend()).arg(form->AlphaBlendValue());
+            delete form;
+        }
+        return failure;
+    });
+}
