@@ -1,0 +1,52 @@
+#include "log/LogLinesMultiThreaded.h"
+
+#include <mutex>
+
+PLogLine TLogLinesMultiThreaded::getItem(int Index) const {
+    const std::shared_lock Guard(FLock);
+    return ItemAt(Index);
+}
+
+void TLogLinesMultiThreaded::Clear() {
+    const std::unique_lock Guard(FLock);
+    ClearList();
+}
+
+PLogLine TLogLinesMultiThreaded::AddNewLine(const QString& Msg, TLogVerbLvl Level, bool Bold,
+                                            qint32 Color) {
+    auto Line = NewLine(Msg, Level, Bold, Color);
+    const PLogLine Result = Line.get();
+    const std::unique_lock Guard(FLock);
+    Append(std::move(Line));
+    return Result;
+}
+
+int TLogLinesMultiThreaded::Add(std::unique_ptr<RLogLine> Value) {
+    const std::unique_lock Guard(FLock);
+    return Append(std::move(Value));
+}
+
+int TLogLinesMultiThreaded::Row2FilteredRow(int Row, TLogVerbLvl Verbosity) const {
+    const std::shared_lock Guard(FLock);
+    return FilteredRow(Row, Verbosity);
+}
+
+int TLogLinesMultiThreaded::Count() const {
+    const std::shared_lock Guard(FLock);
+    return ListCount();
+}
+
+void TLogLinesMultiThreaded::ReadFromStream(TVellBuffStream& Stream) {
+    const std::unique_lock Guard(FLock);
+    ReadList(Stream);
+}
+
+void TLogLinesMultiThreaded::WriteToStream(TVellBuffStream& Stream) const {
+    const std::shared_lock Guard(FLock);
+    WriteList(Stream);
+}
+
+void TLogLinesMultiThreaded::ForEachLine(const std::function<void(const RLogLine&)>& Visit) const {
+    const std::shared_lock Guard(FLock);
+    VisitList(Visit);
+}
