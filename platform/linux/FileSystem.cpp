@@ -3,7 +3,42 @@
 #include "platform/EPlatformError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens a new file beside Target under a name nobody uses; the umask applies.
+int CreateSibling(const QString& Target, QByteArray& Name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Name = QFile::encodeName(Target) + '.' +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int Fd, const QByteArray& Bytes) {
+    qsizetype done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t n = ::write(Fd, Bytes.constData() + done, Bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
 
 bool CreateDirectoryPath(const QString& Folder) {
     if (Folder.trimmed().isEmpty())
@@ -13,4 +48,26 @@ bool CreateDirectoryPath(const QString& Folder) {
     const QString full = QFileInfo(Folder).absoluteFilePath();
     QDir().mkpath(full);
     return QFileInfo(full).isDir();
+}
+
+bool ReplaceFileContents(const QString& FileName, const QByteArray& Bytes) {
+    const QFileInfo info(FileName);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : FileName;
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat existing;
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && ::access(targetName.constData(), W_OK) != 0)
+        return false;
+    QByteArray temporary;
+    const int fd = CreateSibling(target, temporary);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, Bytes);
+    if (ok && exists)
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), targetName.constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/EPlatformError.h"
+
+// A value of the per-user key store that cannot be written.
+class ERegistryException final : public EPlatformError {
+public:
+    using EPlatformError::EPlatformError;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QString>
+
+// An INI file read and written key by key, with no copy kept in memory: every
+// read parses the file afresh and every write has reached the file when it
+// returns, so two objects (or two programs) on one file never disagree.
+//
+// Sections and keys match without regard to case. A missing file, section or
+// key, or a value that does not convert, reads as the caller's default. Text
+// is UTF-8; a value read back is at most MaxValueLength characters long, with
+// blanks around it trimmed. A write edits only its own line: the lines of
+// every other key and section survive unchanged. It replaces the file
+// atomically (a temporary file in the same folder, then renamed over
+// the old one), so a crash or a full disk never leaves a half-written file;
+// the folder must therefore be writable. A failed write raises
+// EIniFileException "Unable to write to <file name>".
+class TProfileFile {
+public:
+    static constexpr int MaxValueLength = 2047;
+
+    explicit TProfileFile(const QString& FileName);
+    virtual ~TProfileFile() = default;
+    TProfileFile(const TProfileFile&) = delete;
+    TProfileFile& operator=(const TProfileFile&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+
+    QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
+
+    // A value with line breaks is stored with blanks in their place, since a
+    // line break would end the value inside the file. A Section holding "]" or
+    // a line break, or a Key that is empty or holds "=" or a line break,
+    // cannot be stored and raises Exception.
+    void WriteString(const QString& Section, const QString& Key, const QString& Value);
+
+    // Decimal, or hexadecimal after "$" or "0x" (up to eight digits, taken as
+    // a 32-bit pattern, so "$FF000008" is negative); an optional sign first.
+    qint32 ReadInteger(const QString& Section, const QString& Key, qint32 Default) const;
+    void WriteInteger(const QString& Section, const QString& Key, qint32 Value);
+
+    // An integer: any nonzero value is true. Written as "1" or "0".
+    bool ReadBool(const QString& Section, const QString& Key, bool Default) const;
+    void WriteBool(const QString& Section, const QString& Key, bool Value);
+
+    // Numbers and dates in the regional formats (TRegionalFormats::Current).
+    // An empty value reads as the default.
+    double ReadFloat(const QString& Section, const QString& Key, double Default) const;
+    void WriteFloat(const QString& Section, const QString& Key, double Value);
+    TDateTime ReadDate(const QString& Section, const QString& Key, TDateTime Default) const;
+    void WriteDate(const QString& Section, const QString& Key, TDateTime Value);
+
+    // Whether Key is present in Section, even with an empty value.
+    bool ValueExists(const QString& Section, const QString& Key) const;
+
+    // Makes sure Section exists, adding it empty at the end when missing.
+    void AddSection(const QString& Section);
+
+private:
+    QByteArray Load(bool ForWriting) const;
+    void Save(const QByteArray& Bytes) const;
+
+    QString FFileName;
+};

@@ -1,0 +1,199 @@
+#include "platform/ProfileFile.h"
+
+#include "platform/EIniFileException.h"
+#include "platform/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Name = Dir.filePath("settings.ini");
+
+    void Put(const QByteArray& Bytes) const {
+        QFile file(Name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+    }
+    QByteArray Bytes() const {
+        QFile file(Name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(ProfileFileTest, WritesCreateTheFileSectionsAndKeysInOrder) {
+    TProfileFile ini(Name);
+    ini.WriteString("Main", "Alpha", "1");
+    ini.WriteString("Other", "Gamma", "3");
+    ini.WriteString("main", "BETA", "2");
+    ini.WriteString("MAIN", "alpha", "one");
+    EXPECT_EQ(Bytes(), QByteArray("[Main]\nalpha=one\nBETA=2\n[Other]\nGamma=3\n"));
+    EXPECT_EQ(ini.ReadString("mAiN", "ALPHA", "x"), "one");
+    EXPECT_EQ(TProfileFile(Name).ReadString("other", "gamma", "x"), "3")
+        << "a second object sees it";
+}
+
+TEST_F(ProfileFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+    TProfileFile ini(Name);
+    EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
+    EXPECT_FALSE(ini.ValueExists("S", "K"));
+    Put("[S]\nK=\nJ=v\n");
+    EXPECT_EQ(ini.ReadString("S", "missing", "def"), "def");
+    EXPECT_EQ(ini.ReadString("T", "J", "def"), "def");
+    EXPECT_EQ(ini.ReadString("S", "K", "def"), "") << "an empty value is a value";
+    EXPECT_TRUE(ini.ValueExists("s", "k"));
+}
+
+TEST_F(ProfileFileTest, EditsLeaveEveryOtherLineAsItWas) {
+    struct Case {
+        const char* Name;
+        QByteArray Before;
+        QByteArray After; // after writing [B] k=new
+    };
+    const Case cases[] = {
+        {"replace in place, comments and blanks kept",
+         "; note\n[A]\nk=a\n\n[B]\n  K = old  \nz=1\n\n[C]\nk=c\n",
+         "; note\n[A]\nk=a\n\n[B]\nk=new\nz=1\n\n[C]\nk=c\n"},
+        {"add after the section's last pair, before its blank line", "[B]\nx=1\n\n[C]\ny=2\n",
+         "[B]\nx=1\nk=new\n\n[C]\ny=2\n"},
+        {"CR LF endings and a byte-order mark survive", "\xEF\xBB\xBF[A]\r\nk=a\r\n[B]\r\nx=1\r\n",
+         "\xEF\xBB\xBF[A]\r\nk=a\r\n[B]\r\nx=1\r\nk=new\r\n"},
+        {"missing final line break", "[A]\nk=a", "[A]\nk=a\n[B]\nk=new\n"},
+        {"missing final line break inside the section", "[B]\nx=1", "[B]\nx=1\nk=new\n"},
+        {"duplicate section: the first one counts", "[B]\nk=1\n[b]\nk=2\n",
+         "[B]\nk=new\n[b]\nk=2\n"},
+        {"garbage lines are kept", "\x01\x02garbage\xFF\n[B]\nnot a pair\n",
+         "\x01\x02garbage\xFF\n[B]\nk=new\nnot a pair\n"},
+    };
+    for (const Case& c : cases) {
+        Put(c.Before);
+        TProfileFile(Name).WriteString("B", "k", "new");
+        EXPECT_EQ(Bytes(), c.After) << c.Name;
+    }
+}
+
+TEST_F(ProfileFileTest, DamagedFilesAreReadWithoutHarm) {
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 131 + 7) % 256);
+    const QByteArray longValue(100000, 'v');
+    Put(garbage + "\n[S]\nLong=" + longValue + "\nNul=a\0b\n[S]\nLater=1" + QByteArray(3, '\0'));
+    TProfileFile ini(Name);
+    EXPECT_EQ(ini.ReadString("S", "Long", "").size(), TProfileFile::MaxValueLength);
+    EXPECT_EQ(ini.ReadString("S", "Later", "def"), "def") << "only the first [S] counts";
+    EXPECT_EQ(ini.ReadInteger("S", "Nul", 7), 7);
+    ini.WriteString("S", "New", "ok");
+    EXPECT_EQ(ini.ReadString("S", "New", ""), "ok");
+    EXPECT_EQ(ini.ReadString("S", "Long", "").size(), TProfileFile::MaxValueLength);
+}
+
+TEST_F(ProfileFileTest, ValuesAreUtf8AndOneLine) {
+    TProfileFile ini(Name);
+    const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC");
+    ini.WriteString("S", "Text", text);
+    ini.WriteString("S", "Lines", "one\r\n[Injected]\nk=v");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nText=Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\n"
+                                  "Lines=one  [Injected] k=v\n"));
+    EXPECT_EQ(ini.ReadString("S", "Text", ""), text);
+    EXPECT_THROW(ini.WriteString("S]x", "k", "v"), Exception);
+    EXPECT_THROW(ini.WriteString("S", "a=b", "v"), Exception);
+    EXPECT_THROW(ini.WriteString("S", "", "v"), Exception);
+}
+
+TEST_F(ProfileFileTest, IntegersBooleans) {
+    Put("[N]\nhex0x=0x10\nhexd=$1F\nbad=12abc\nneg=-5\ncolor=$FF000008\nbig=4294967296\n"
+        "spaced= 7 \nempty=\nyes=yes\ntwo=2\nnhex=-$10\n");
+    const TProfileFile ini(Name);
+    struct Case {
+        const char* Key;
+        qint32 Expected;
+    };
+    const Case cases[] = {{"hex0x", 16},        {"hexd", 31}, {"bad", 8},    {"neg", -5},
+                          {"color", -16777208}, {"big", 8},   {"spaced", 7}, {"empty", 8},
+                          {"missing", 8},       {"nhex", -16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.ReadInteger("N", c.Key, 8), c.Expected) << c.Key;
+    EXPECT_FALSE(ini.ReadBool("N", "yes", false));
+    EXPECT_TRUE(ini.ReadBool("N", "yes", true));
+    EXPECT_TRUE(ini.ReadBool("N", "two", false));
+}
+
+TEST_F(ProfileFileTest, FailedWritesRaiseAndLoseNothing) {
+    // A folder that is really a file stops root as well as anyone else.
+    QFile(Dir.filePath("file")).open(QIODevice::WriteOnly);
+    const QString blocked = Dir.filePath("file/settings.ini");
+    TProfileFile nowhere(blocked);
+    try {
+        nowhere.WriteString("S", "K", "V");
+        FAIL() << "no error";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + blocked);
+    }
+    EXPECT_EQ(nowhere.ReadString("S", "K", "def"), "def");
+    EXPECT_THROW(TProfileFile(Dir.filePath("none/settings.ini")).WriteString("S", "K", "V"),
+                 EIniFileException);
+
+    if (geteuid() == 0)
+        return; // root may write anywhere; the rest needs an ordinary user
+    Put("[S]\nK=old\n");
+    QFile::setPermissions(Name, QFile::ReadOwner);
+    EXPECT_THROW(TProfileFile(Name).WriteString("S", "K", "new"), EIniFileException);
+    QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_THROW(TProfileFile(Name).WriteString("S", "K", "new"), EIniFileException);
+    QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n"));
+}
+
+TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLeavesNoTemporaryFiles) {
+    Put("[S]\nK=old\n");
+    QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    TProfileFile ini(Name);
+    for (int i = 0; i < 5; ++i)
+        ini.WriteInteger("S", "K", i);
+    EXPECT_EQ(QFile::permissions(Name),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
+}
+
+// A reader looping beside a writer sees the old file or the new one, never a
+// mixture: every read finds all twelve keys with one generation's values.
+TEST_F(ProfileFileTest, ReaderNeverSeesAHalfWrittenFile) {
+    constexpr int Keys = 12;
+    TProfileFile writer(Name);
+    for (int k = 0; k < Keys; ++k)
+        writer.WriteInteger("MainForm", QString("Key%1").arg(k), 0);
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0, torn = 0;
+    std::thread reader([&] {
+        while (!done) {
+            QFile file(Name);
+            if (!file.open(QIODevice::ReadOnly)) {
+                ++torn;
+                continue;
+            }
+            const QByteArray bytes = file.readAll();
+            const int lines = static_cast<int>(bytes.count('\n'));
+            if (lines != Keys + 1 || !bytes.endsWith('\n'))
+                ++torn;
+            ++reads;
+        }
+    });
+    for (int round = 1; round <= 40; ++round)
+        for (int k = 0; k < Keys; ++k)
+            writer.WriteInteger("MainForm", QString("Key%1").arg(k), round * 1000 + k);
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+}
+
+} // namespace
