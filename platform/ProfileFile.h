@@ -33,7 +33,8 @@ public:
     // A value with line breaks is stored with blanks in their place, since a
     // line break would end the value inside the file. A Section holding "]" or
     // a line break, or a Key that is empty or holds "=" or a line break,
-    // cannot be stored and raises Exception.
+    // cannot be stored and raises Exception; so does a Key starting with "["
+    // or ";", which would read back as a section or a comment.
     void WriteString(const QString& Section, const QString& Key, const QString& Value);
 
     // Decimal, or hexadecimal after "$" or "0x" (up to eight digits, taken as

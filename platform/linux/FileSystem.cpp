@@ -52,7 +52,8 @@ bool CreateDirectoryPath(const QString& Folder) {
 
 bool ReplaceFileContents(const QString& FileName, const QByteArray& Bytes) {
     const QFileInfo info(FileName);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : FileName;
+    const QString resolved = info.canonicalFilePath();
+    const QString target = info.isSymLink() && !resolved.isEmpty() ? resolved : FileName;
     const QByteArray targetName = QFile::encodeName(target);
     struct stat existing;
     const bool exists = ::stat(targetName.constData(), &existing) == 0;

@@ -18,7 +18,10 @@ bool HasLineBreak(const QString& Text) {
 void CheckStorable(const QString& Section, const QString& Key) {
     if (HasLineBreak(Section) || Section.contains(']'))
         throw Exception("Cannot store the INI section name: " + Section);
-    if (Key.trimmed().isEmpty() || HasLineBreak(Key) || Key.contains('='))
+    const QString key = Key.trimmed();
+    // A key read back as a section header or a comment would be lost.
+    if (key.isEmpty() || key.startsWith('[') || key.startsWith(';') || HasLineBreak(key) ||
+        key.contains('='))
         throw Exception("Cannot store the INI key name: " + Key);
 }
 

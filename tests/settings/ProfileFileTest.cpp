@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -104,8 +105,8 @@ TEST_F(ProfileFileTest, ValuesAreUtf8AndOneLine) {
                                   "Lines=one  [Injected] k=v\n"));
     EXPECT_EQ(ini.ReadString("S", "Text", ""), text);
     EXPECT_THROW(ini.WriteString("S]x", "k", "v"), Exception);
-    EXPECT_THROW(ini.WriteString("S", "a=b", "v"), Exception);
-    EXPECT_THROW(ini.WriteString("S", "", "v"), Exception);
+    for (const char* key : {"", "a=b", "[k", "; k", "a\nb"})
+        EXPECT_THROW(ini.WriteString("S", key, "v"), Exception) << key;
 }
 
 TEST_F(ProfileFileTest, IntegersBooleans) {
@@ -162,6 +163,13 @@ TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(QFile::permissions(Name),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
+
+    // A settings file that is a link stays a link; its target is replaced.
+    const QString link = Dir.filePath("link.ini");
+    ASSERT_TRUE(QFile::link(Name, link));
+    TProfileFile(link).WriteString("S", "K", "through the link");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=through the link\n"));
 }
 
 // A reader looping beside a writer sees the old file or the new one, never a
