@@ -98,6 +98,9 @@ void TInternetLabel::SetFontColor(const QColor& Color) {
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, Color);
     setPalette(colors);
+    // A style sheet of the application would win over the palette; one of the
+    // label's own wins over that.
+    setStyleSheet(QString("color: %1;").arg(Color.name()));
 }
 
 void TInternetLabel::SetUnderline(bool On) {

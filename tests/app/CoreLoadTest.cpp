@@ -39,8 +39,9 @@ TEST(CoreLoad, TickedProcessorIsFullyLoadedAndOnlyIt) {
     std::this_thread::sleep_for(100ms);
     const Loads loaded = Measure(2s);
     EXPECT_GE(loaded.First, 0.99);
-    if (count > 1)
+    if (count > 1) {
         EXPECT_LE(loaded.Others, idle.Others + 0.10) << "idle level " << idle.Others;
+    }
 
     workers.Run(1, false);
     const Loads stopped = Measure(1s);

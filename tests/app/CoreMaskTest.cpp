@@ -11,7 +11,7 @@ TEST(BinString2Int, ReadsDigitsRightToLeft) {
         {"0101", 5},
         {"1000", 8},
         {"", 0},
-        {"1x1", 5},             // anything but "1" counts as 0
+        {"1x1", 5}, // anything but "1" counts as 0
         {"2", 0},
         {"10000000000000000000000000000000", 0x80000000u},  // 32 digits: the top bit
         {"110000000000000000000000000000001", 0x80000001u}, // a 33rd digit falls outside

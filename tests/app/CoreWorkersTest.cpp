@@ -37,14 +37,14 @@ TEST(CoreWorkers, RunPassesEachRequestToTheMatchingWorkerOnly) {
 TEST(CoreWorkers, ShutdownEndsWorkersInEveryState) {
     TCoreWorkers workers;
     workers.Create(6);
-    workers.Run(1, true);                          // running
+    workers.Run(1, true); // running
     workers.Run(2, true);
-    workers.Run(2, false);                         // suspended
+    workers.Run(2, false); // suspended
     workers.Run(3, true);
     workers.Run(3, false);
-    workers.Run(3, false);                         // suspended twice
-    workers.Run(5, true);                          // running
-    workers.Shutdown();                            // 4 and 6 never ran
+    workers.Run(3, false); // suspended twice
+    workers.Run(5, true);  // running
+    workers.Shutdown();    // 4 and 6 never ran
     EXPECT_TRUE(workers.Threads().empty());
     workers.Shutdown(); // a second shutdown finds nothing to stop
 }

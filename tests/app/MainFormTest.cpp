@@ -32,12 +32,17 @@ protected:
     void Start(int cores) {
         TMainForm::CoreCountSource = [cores] { return cores; };
         Form = std::make_unique<TMainForm>();
-        QCoreApplication::postEvent(Form.get(), new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+        QCoreApplication::postEvent(Form.get(),
+                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
         QCoreApplication::processEvents();
     }
 
-    TVellCheckBox* Box(int core) const { return Form->CoreBoxes().at(static_cast<std::size_t>(core - 1)); }
-    int Suspends(int core) const { return Form->Workers().Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount(); }
+    TVellCheckBox* Box(int core) const {
+        return Form->CoreBoxes().at(static_cast<std::size_t>(core - 1));
+    }
+    int Suspends(int core) const {
+        return Form->Workers().Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
+    }
 
     FakeMessageBoxes Boxes;
     FakeLauncher Launches;
@@ -51,7 +56,8 @@ TEST_F(MainFormTest, ShowsOneClearedBoxPerProcessorTopToBottomAfterLateInit) {
     Form = std::make_unique<TMainForm>();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Form->CoreBoxes().empty());
-    QCoreApplication::postEvent(Form.get(), new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+    QCoreApplication::postEvent(Form.get(),
+                                new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(Form->isVisible());
@@ -116,7 +122,8 @@ TEST_F(MainFormTest, ProcessorOutOfRangeShowsWrongCpuCore) {
 TEST_F(MainFormTest, FailingProcessorCountLeavesAnEmptyGroupAndIdleButtons) {
     TMainForm::CoreCountSource = []() -> int { throw EPlatformError("no processors"); };
     Form = std::make_unique<TMainForm>();
-    QCoreApplication::postEvent(Form.get(), new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+    QCoreApplication::postEvent(Form.get(),
+                                new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
     QCoreApplication::processEvents();
     ASSERT_EQ(Boxes.Boxes.size(), 1);
     EXPECT_EQ(Boxes.LastText(), "Cannot get CPU count info!");
@@ -131,9 +138,9 @@ TEST_F(MainFormTest, FailingProcessorCountLeavesAnEmptyGroupAndIdleButtons) {
 
 TEST_F(MainFormTest, ClosingWithWorkersInEveryStateEndsWithoutHanging) {
     Start(4);
-    Box(1)->click();             // running
+    Box(1)->click(); // running
     Box(2)->click();
-    Box(2)->click();             // suspended; 3 and 4 never ran
+    Box(2)->click(); // suspended; 3 and 4 never ran
     Form->close();
     EXPECT_EQ(Form->windowTitle(), "Stopping tests...");
     Form.reset();
@@ -177,7 +184,9 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         QString Hint;
     } design[] = {
         {Form->lblHomePage, {3, 3, 278, 22}, "Similar tools", TMainForm::HomePage},
-        {Form->grpCores, {3, 31, 110, 402}, "Stress core:",
+        {Form->grpCores,
+         {3, 31, 110, 402},
+         "Stress core:",
          "Check a box to test its coresponding core. Uncheck to stop the test for that core."},
         {Form->btnStartAll, {139, 119, 114, 28}, "Test all", ""},
         {Form->btnStopAll, {139, 150, 114, 28}, "Stop all tests", ""},
@@ -199,7 +208,8 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     EXPECT_EQ(Form->Logo->pixmap().size(), QSize(284, 83));
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnNew, Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll,
+                        Form->btnStopAll, Form->btnNew, Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))

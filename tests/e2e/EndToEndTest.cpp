@@ -15,8 +15,8 @@
 namespace {
 
 // Client-area points of the main window's controls as laid out.
-constexpr int Core1X = 30;
-constexpr int Core1Y = 62;
+constexpr int Core1X = 40;
+constexpr int Core1Y = 69;
 constexpr int StopAllX = 196;
 constexpr int StopAllY = 164;
 
@@ -42,7 +42,8 @@ protected:
         WriteStub("xdg-open", "#!/bin/sh\necho \"$@\" >> \"$HOME/opened.txt\"\n");
         WriteStub("gnome-system-monitor", "#!/bin/sh\ntouch \"$HOME/monitor-started\"\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"})
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"})
             env.remove(name);
         env.insert("DISPLAY", X.Display());
         env.insert("HOME", Home.path());

@@ -45,10 +45,13 @@ unsigned long XServer::WaitForWindow(const QString& Prefix, int TimeoutMs) {
     return 0;
 }
 
-QString XServer::Title(unsigned long Window) { return Xdotool({"getwindowname", QString::number(Window)}); }
+QString XServer::Title(unsigned long Window) {
+    return Xdotool({"getwindowname", QString::number(Window)});
+}
 
 void XServer::Click(unsigned long Window, int X, int Y) {
-    Xdotool({"mousemove", "--window", QString::number(Window), QString::number(X), QString::number(Y)});
+    Xdotool(
+        {"mousemove", "--window", QString::number(Window), QString::number(X), QString::number(Y)});
     Xdotool({"click", "1"});
 }
 
@@ -58,7 +61,8 @@ void XServer::RequestClose(unsigned long Window) {
     event.xclient.window = Window;
     event.xclient.message_type = XInternAtom(FConnection, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(FConnection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(FConnection, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(FConnection, Window, False, NoEventMask, &event);
     XFlush(FConnection);

@@ -4,7 +4,9 @@
 #include "platform/Exception.h"
 #include "tests/support/FakeMessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -96,21 +98,24 @@ TEST(AppData, LifeOfTheApplicationObject) {
     EXPECT_EQ(appData->CompanyName, "Keldrum");
 
     ASSERT_EQ(appData->RamLog->Lines->Count(), 1);
-    EXPECT_EQ(appData->RamLog->Lines->Items(0)->Msg, "Pyrolane v2.5.7 started.");
-    EXPECT_EQ(appData->RamLog->Lines->Items(0)->Level, lvVerbose);
+    EXPECT_EQ(appData->RamLog->Lines->getItem(0)->Msg, "Pyrolane v2.5.7 started.");
+    EXPECT_EQ(appData->RamLog->Lines->getItem(0)->Level, lvVerbose);
     EXPECT_EQ(TAppData::GetVersionInfo(false), "2.5.7");
     EXPECT_EQ(TAppData::GetVersionInfo(true), "2.5.7.1234");
 
     ProbeForm* probe = nullptr;
-    EXPECT_EQ(MessageOf<Exception>([&] { appData->CreateForm(probe, false, flPosOnly, nullptr, false, false); }),
+    EXPECT_EQ(MessageOf<Exception>(
+                  [&] { appData->CreateForm(probe, false, flPosOnly, nullptr, false, false); }),
               "Probably you forgot to create the main form with AppData.CreateMainForm!");
 
     appData->CreateMainForm(probe, true, false, flPosOnly);
     EXPECT_EQ(appData->MainForm(), probe);
     EXPECT_TRUE(probe->InitializingAtCreation);
-    EXPECT_EQ(probe->RaisedAtCreation, "Application not properly initialized.\r\n\r\nPLEASE REPORT the steps "
-                                       "necessary to reproduce this bug and restart the application.");
-    EXPECT_EQ(probe->Captions, (QStringList{"Pyrolane v2.5.7 - Initializing...", "Pyrolane v2.5.7"}));
+    EXPECT_EQ(probe->RaisedAtCreation,
+              "Application not properly initialized.\r\n\r\nPLEASE REPORT the steps "
+              "necessary to reproduce this bug and restart the application.");
+    EXPECT_EQ(probe->Captions,
+              (QStringList{"Pyrolane v2.5.7 - Initializing...", "Pyrolane v2.5.7"}));
     EXPECT_FALSE(TAppData::Initializing);
     EXPECT_NO_THROW(TAppData::RaiseIfStillInitializing());
     EXPECT_FALSE(probe->isVisible());
@@ -120,7 +125,8 @@ TEST(AppData, LifeOfTheApplicationObject) {
     QCoreApplication::processEvents();
     EXPECT_EQ(probe->LateInits, 1);
 
-    EXPECT_EQ(MessageOf<EAssertionFailed>([&] { appData->CreateMainForm(probe, true, false, flPosOnly); }),
+    EXPECT_EQ(MessageOf<EAssertionFailed>(
+                  [&] { appData->CreateMainForm(probe, true, false, flPosOnly); }),
               "MainForm already exists!");
 
     ProbeForm* before = nullptr;
@@ -140,15 +146,19 @@ TEST(AppData, NameChecks) {
         const char* Name;
         const char* Failure;
     } cases[] = {
-        {"a|b", "Invalid characters in AppName" "a|b"},
-        {"a*b", "Invalid characters in AppName" "a*b"},
+        {"a|b", "Invalid characters in AppName"
+                "a|b"},
+        {"a*b", "Invalid characters in AppName"
+                "a*b"},
         {"", "AppName is empty!"},
-        {"a:b", "Invalid chars in AppName: " "a:b"},
+        {"a:b", "Invalid chars in AppName: "
+                "a:b"},
     };
     for (const auto& c : cases)
         InFreshProcess([&] {
-            return Expect(MessageOf<EAssertionFailed>([&] { TAppData(c.Name, QString(), true, false); }),
-                          c.Failure);
+            return Expect(
+                MessageOf<EAssertionFailed>([&] { TAppData(c.Name, QString(), true, false); }),
+                c.Failure);
         });
 }
 
@@ -174,7 +184,10 @@ TEST(AppData, OpacityDecidesAlphaBlending) {
             const bool wantBlend = opacity < 255;
             const int wantValue = std::min(opacity, 255);
             if (form->AlphaBlend() != wantBlend || form->AlphaBlendValue() != wantValue)
-                failure += QString("opacity %1 gave %2/%3; ").arg(opacity).arg(form->AlphaBlend()).arg(form->AlphaBlendValue());
+                failure += QString("opacity %1 gave %2/%3; ")
+                               .arg(opacity)
+                               .arg(form->AlphaBlend())
+                               .arg(form->AlphaBlendValue());
             delete form;
         }
         return failure;

@@ -24,9 +24,10 @@ TEST_F(MessageBoxesTest, CaptionsAndFlags) {
         {"error", [] { return MsgBoxError("x"); }, "Pyrolane - Error", MB_ICONERROR},
         {"warning", [] { return MsgBoxWarning("x"); }, "Pyrolane - Warning", MB_ICONWARNING},
         {"generic, no caption", [] { return MsgBoxGeneric("x", "", MB_OK); }, "Pyrolane", MB_OK},
-        {"generic, negative flags", [] { return MsgBoxGeneric("x", "Note", -1); }, "Pyrolane - Note",
-         MB_ICONINFORMATION},
-        {"generic, buttons kept", [] { return MsgBoxGeneric("x", "Q", MB_YESNO | MB_ICONQUESTION); }, "Pyrolane - Q",
+        {"generic, negative flags", [] { return MsgBoxGeneric("x", "Note", -1); },
+         "Pyrolane - Note", MB_ICONINFORMATION},
+        {"generic, buttons kept",
+         [] { return MsgBoxGeneric("x", "Q", MB_YESNO | MB_ICONQUESTION); }, "Pyrolane - Q",
          MB_YESNO | MB_ICONQUESTION},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
+#include "system/Shell.h"
 #include "platform/linux/PosixLauncher.h"
 #include "system/MessageBoxes.h"
-#include "system/Shell.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 
@@ -39,7 +39,7 @@ protected:
 TEST_F(ShellTest, ProgramsStartWithoutAShellAndTheRestOpensWithTheDefaultHandler) {
     const QString program = MakeFile("tool", "#!/bin/sh\n", true);
     const QString document = MakeFile("notes.txt", "hello", false);
-    EXPECT_TRUE(ExecuteShell(program, "-a 'b c' $HOME;x", true, SW_SHOWNORMAL));
+    EXPECT_TRUE(ExecuteShell(program, R"(-a "b c" $HOME;x)", true, SW_SHOWNORMAL));
     EXPECT_TRUE(ExecuteShell(document, "", true, SW_SHOWNORMAL));
     EXPECT_TRUE(ExecuteShell("https://example.org/?q=1", "", true, SW_SHOWNORMAL));
     EXPECT_TRUE(ExecuteShell(Dir.path(), "", true, SW_SHOWNORMAL));
@@ -108,11 +108,14 @@ TEST_F(ShellTest, TaskManagerIsTheFirstSystemMonitorOnThePath) {
 TEST_F(ShellTest, RealLauncherDerivesCodesFromTheSystemError) {
     PosixLauncher launcher;
     EXPECT_EQ(launcher.StartProgram(Dir.filePath("missing"), {}, QString()), 2);
-    EXPECT_EQ(launcher.StartProgram(MakeFile("garbage", "\x01\x02\x03 not a program", true), {}, QString()), 11);
+    EXPECT_EQ(launcher.StartProgram(MakeFile("garbage", "\x01\x02\x03 not a program", true), {},
+                                    QString()),
+              11);
     EXPECT_EQ(launcher.StartProgram(MakeFile("locked", "#!/bin/sh\n", false), {}, QString()), 5);
     const QString marker = Dir.filePath("started");
     EXPECT_GT(launcher.StartProgram(QFileInfo("/proc/self/exe").symLinkTarget(),
-                                    {"--gtest_list_tests", "--gtest_output=json:" + marker}, Dir.path()),
+                                    {"--gtest_list_tests", "--gtest_output=json:" + marker},
+                                    Dir.path()),
               32);
     for (int i = 0; i < 500 && !QFile::exists(marker); ++i)
         QThread::msleep(10);
