@@ -37,7 +37,8 @@ TEST(MultiThreadedLogLines, ConcurrentWritersAndReadersLoseNothing) {
         Stored.WriteToStream(Out);
     }
 
-    TLogLinesMultiThreaded Lines;
+    const TManualClock Clock(45000.5, 0.001);
+    TLogLinesMultiThreaded Lines(Clock);
     std::atomic<bool> WritersDone{false};
     std::vector<std::thread> Threads;
     for (int W = 0; W < Writers; ++W)
