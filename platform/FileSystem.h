@@ -17,7 +17,8 @@ bool CreateDirectoryPath(const QString& Folder);
 // the old one intact. An existing file keeps its permissions (a link is
 // followed and its target replaced); a new one gets the usual 0666 less the
 // umask. False, with nothing changed, when the folder is missing or not
-// writable, the existing file is not writable, or the disk is full.
+// writable, the existing file is not writable (or has no write permission
+// for anyone, which stops root as well), or the disk is full.
 //
 // The data is not forced to the device before the rename: that costs
 // milliseconds per call, and file systems that delay allocation (ext4, XFS,

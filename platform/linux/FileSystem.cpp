@@ -57,7 +57,9 @@ bool ReplaceFileContents(const QString& FileName, const QByteArray& Bytes) {
     const QByteArray targetName = QFile::encodeName(target);
     struct stat existing;
     const bool exists = ::stat(targetName.constData(), &existing) == 0;
-    if (exists && ::access(targetName.constData(), W_OK) != 0)
+    // A file without any write permission is read-only by the user's choice,
+    // which holds for root too, although the system would let root replace it.
+    if (exists && (::access(targetName.constData(), W_OK) != 0 || !(existing.st_mode & 0222)))
         return false;
     QByteArray temporary;
     const int fd = CreateSibling(target, temporary);

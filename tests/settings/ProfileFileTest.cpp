@@ -142,12 +142,15 @@ TEST_F(ProfileFileTest, FailedWritesRaiseAndLoseNothing) {
     EXPECT_THROW(TProfileFile(Dir.filePath("none/settings.ini")).WriteString("S", "K", "V"),
                  EIniFileException);
 
-    if (geteuid() == 0)
-        return; // root may write anywhere; the rest needs an ordinary user
+    // A read-only file is kept as it is, also for root.
     Put("[S]\nK=old\n");
     QFile::setPermissions(Name, QFile::ReadOwner);
     EXPECT_THROW(TProfileFile(Name).WriteString("S", "K", "new"), EIniFileException);
     QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n"));
+
+    if (geteuid() == 0)
+        return; // root may write to any folder
     QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_THROW(TProfileFile(Name).WriteString("S", "K", "new"), EIniFileException);
     QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
