@@ -1,12 +1,16 @@
 #include "frame/AppData.h"
 
 #include "frame/Desktop.h"
+#include "frame/Registry.h"
 #include "log/RamLog.h"
 #include "platform/Assert.h"
+#include "platform/EIniFileException.h"
 #include "platform/Exception.h"
 #include "platform/KnownFolders.h"
 #include "platform/VersionRecord.h"
 #include "platform/WindowMessages.h"
+#include "platform/XdgAutoStart.h"
+#include "settings/IniFileEx.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/Files.h"
 #include "system/MessageBoxes.h"
@@ -23,6 +27,9 @@ namespace {
 
 constexpr int HintColor = 12632208; // COLORREF 0xC0C090: red 144, green 192, blue 192
 constexpr auto DefaultHomePage = "https://pyrolane.example.org/";
+const QString SettingsSection = "AppData Settings";
+const QString UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const QString FoldersKey = "Software\\Vellworks\\";
 
 QColor FromColorRef(int color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
@@ -71,7 +78,13 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
 }
 
 TAppData::~TAppData() {
-    SaveSettings();
+    // A settings file that cannot be written must not end the program
+    // abnormally on its way out: it is logged like every other save.
+    try {
+        SaveSettings();
+    } catch (const EIniFileException&) {
+        LogWarn("Cannot save INI file: " + IniFile());
+    }
     RamLog.reset();
 }
 
@@ -296,8 +309,68 @@ void TAppData::PopUpLogWindow() {
     RamLog->PopUpWindow();
 }
 
-void TAppData::LoadSettings() {}
+void TAppData::LoadSettings() {
+    {
+        const TIniFileEx ini(SettingsSection, IniFile());
+        AutoStartUp = ini.Read("AutoStartUp", false);
+        StartMinim = ini.Read("StartMinim", false);
+        Minimize2Tray = ini.Read("Minimize2Tray", false);
+        SetHideHint(ini.Read("HideHint", qint32{2500}));
+        Opacity = ini.Read("Opacity", qint32{250});
+        SetShowLogOnError(ini.Read("ShowOnError", true));
+        HintType = static_cast<THintType>(ini.Read("HintType", qint32{0}) & 0xFF);
+    }
+    RunSelfAtWinStartUp(AutoStartUp);
+}
 
-void TAppData::SaveSettings() {}
+void TAppData::SaveSettings() {
+    TIniFileEx ini(SettingsSection, IniFile());
+    ini.Write("AutoStartUp", AutoStartUp);
+    ini.Write("StartMinim", StartMinim);
+    ini.Write("Minimize2Tray", Minimize2Tray);
+    ini.Write("HideHint", qint32{FHideHint});
+    ini.Write("Opacity", qint32{Opacity});
+    ini.Write("ShowOnError", FShowOnError);
+    ini.Write("HintType", static_cast<qint32>(HintType));
+}
 
-void TAppData::RegisterFirstRun() {}
+void TAppData::RegisterFirstRun() {
+    WriteRegistryText(HKEY_CURRENT_USER, UninstallKey + AppName, "DisplayName", AppName, true);
+    WriteRegistryText(HKEY_CURRENT_USER, UninstallKey + AppName, "UninstallString",
+                      SysDir() + "Uninstall.exe", true);
+    AppData->WriteAppDataFolder();
+    AppData->WriteInstalationFolder();
+}
+
+void TAppData::WriteAppDataFolder() {
+    WriteRegistryText(HKEY_CURRENT_USER, FoldersKey + AppName, "App data path",
+                      AppDataFolder(false), true);
+}
+
+void TAppData::WriteInstalationFolder() {
+    WriteRegistryText(HKEY_CURRENT_USER, FoldersKey + AppName, "Install path", CurFolder(), true);
+}
+
+QString TAppData::ReadAppDataFolder(const QString& UninstalledApp) {
+    return ReadRegistryText(HKEY_CURRENT_USER, FoldersKey + UninstalledApp, "App data path",
+                            QString());
+}
+
+QString TAppData::ReadInstalationFolder(const QString& UninstalledApp) {
+    return ReadRegistryText(HKEY_CURRENT_USER, FoldersKey + UninstalledApp, "Install path",
+                            QString());
+}
+
+bool TAppData::RunFileAtWinStartUp(const QString& FilePath, bool Active) {
+    try {
+        TXdgAutoStart autoStart;
+        const QString name = ExtractOnlyName(FilePath);
+        return Active ? autoStart.Add(name, FilePath) : autoStart.Remove(name);
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool TAppData::RunSelfAtWinStartUp(bool Active) {
+    return RunFileAtWinStartUp(QCoreApplication::applicationFilePath(), Active);
+}

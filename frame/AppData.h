@@ -89,6 +89,18 @@ public:
     static QString AppShortName();
     static bool RunningHome();
 
+    // The program's folders, recorded in the key store for an uninstaller or
+    // a sibling program, and read back for an application of that name.
+    void WriteAppDataFolder();
+    void WriteInstalationFolder();
+    static QString ReadAppDataFolder(const QString& UninstalledApp);
+    static QString ReadInstalationFolder(const QString& UninstalledApp);
+
+    // Adds (Active) or removes the log-on start entry of the program at
+    // FilePath, named after its file name without extension. False when that
+    // cannot be done.
+    static bool RunFileAtWinStartUp(const QString& FilePath, bool Active);
+
     // Logging facade over the RAM log.
     void LogVerb(const QString& Msg);
     void LogHint(const QString& Msg);
@@ -131,6 +143,7 @@ private:
     void LoadSettings();
     void SaveSettings();
     void RegisterFirstRun();
+    static bool RunSelfAtWinStartUp(bool Active);
 
     static inline bool Constructed = false;
     static inline bool StoredSignalInitEnd = false;

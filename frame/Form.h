@@ -2,6 +2,19 @@
 
 #include <QWidget>
 
+// Where a form is placed when it is shown: as designed (its own or its stored
+// bounds) or by one of the automatic placements.
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+
 // The base of every form of the application. It carries what the frame sets
 // on a form (snapping, alpha blending) and turns the posted late-initialization
 // event and the window's close into virtual handlers. Name is the objectName.
@@ -20,6 +33,8 @@ public:
     // How close to a screen edge a moved form snaps to it, and whether it does.
     int SnapBuffer = 10;
     bool ScreenSnap = false;
+
+    TPosition Position = poDesigned;
 
     // Alpha blending with a value of 0 (clear) … 255 (opaque).
     void SetAlphaBlend(bool Enabled, int Value);

@@ -1,17 +1,34 @@
 #include "settings/widgets/FormPlacement.h"
 
+#include "frame/AppData.h"
 #include "frame/Desktop.h"
+#include "platform/Assert.h"
+#include "platform/EIniFileException.h"
+#include "settings/widgets/IniFileApp.h"
+#include "system/MessageBoxes.h"
 
-#include <QtGlobal>
-
-// The store behind these two comes with the settings file; until then a form
-// opens where it was designed, kept on the desktop, and nothing is saved.
-void LoadFormState(QWidget* Form, TFormLoading Loading) {
-    Q_UNUSED(Loading);
-    KeepOnDesktop(Form);
+void LoadFormState(TForm* Form, TFormLoading Loading) {
+    TIniFileApp store(Form->Name(), QString());
+    try {
+        store.LoadForm(Form, Loading);
+        KeepOnDesktop(Form);
+    } catch (const EIniFileException&) {
+        if (AppData)
+            AppData->LogWarn("Cannot load INI file: " + store.FileName());
+    }
 }
 
-void SaveFormState(QWidget* Form, TFormLoading Loading) {
-    Q_UNUSED(Form);
-    Q_UNUSED(Loading);
+void SaveFormState(TForm* Form, TFormLoading Loading) {
+    if (TAppData::Initializing && AppData && Form == AppData->MainForm()) {
+        if (TAppData::RunningHome())
+            MsgBoxError("Closing application while still initializing!");
+        return;
+    }
+    Assert(AppData, "!!!");
+    TIniFileApp store(Form->Name(), QString());
+    try {
+        store.SaveForm(Form, Loading);
+    } catch (const EIniFileException&) {
+        AppData->LogWarn("Cannot save INI file: " + store.FileName());
+    }
 }

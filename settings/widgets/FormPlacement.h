@@ -2,12 +2,14 @@
 
 #include "settings/FormLoading.h"
 
-class QWidget;
+class TForm;
 
 // Restores a form's stored state right after the application object created
-// it, then keeps the form on the desktop.
-void LoadFormState(QWidget* Form, TFormLoading Loading);
+// it, then keeps it on the desktop. A settings file that cannot be read is
+// logged as a warning; other errors reach the caller.
+void LoadFormState(TForm* Form, TFormLoading Loading);
 
-// Saves a form's state; for the main form nothing is saved while the
-// application is still initializing.
-void SaveFormState(QWidget* Form, TFormLoading Loading);
+// Saves a form's state. Nothing is saved for the main form while the
+// application is still initializing. A settings file that cannot be written is
+// logged as a warning ("Cannot save INI file: " and its name).
+void SaveFormState(TForm* Form, TFormLoading Loading);

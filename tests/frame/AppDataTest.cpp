@@ -19,6 +19,7 @@ namespace {
 class ProbeForm final : public TForm {
 public:
     explicit ProbeForm(QWidget* Parent = nullptr) : TForm(Parent) {
+        setObjectName("ProbeForm");
         InitializingAtCreation = TAppData::Initializing;
         try {
             TAppData::RaiseIfStillInitializing();
