@@ -2,7 +2,10 @@
 #include "frame/AppData.h"
 #include "frame/Application.h"
 #include "platform/FixedFileInfo.h"
+#include "platform/RegionalFormats.h"
+#include "system/Files.h"
 #include "system/MessageBoxes.h"
+#include "system/widgets/QtFileDialogs.h"
 #include "system/widgets/QtMessageBoxService.h"
 
 #include <memory>
@@ -12,8 +15,11 @@ PYRO_DEFINE_VERSION_RECORD(PYRO_VERSION_MAJOR, PYRO_VERSION_MINOR, PYRO_VERSION_
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
+    TRegionalFormats::Capture();
     QtMessageBoxService boxes;
     SetMessageBoxService(&boxes);
+    QtFileDialogs dialogs;
+    SetFileDialogs(&dialogs);
     auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
     AppData = appData.get();
     AppData->CreateMainForm(MainForm, true, false, flPosOnly);

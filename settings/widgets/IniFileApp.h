@@ -17,6 +17,9 @@ public:
     // settings file when ForcedName is empty.
     TIniFileApp(const QString& SectionName, const QString& ForcedName);
 
+    using TIniFileEx::Read;
+    using TIniFileEx::Write;
+
     void SaveForm(TForm* Form, TFormLoading Loading);
     void LoadForm(TForm* Form, TFormLoading Loading);
 
@@ -38,7 +41,4 @@ private:
     void Walk(QObject* Owner, bool (TIniFileApp::*Visit)(QObject*));
     void WritePosition(TForm* Form);
     void ReadPosition(TForm* Form);
-
-    using TIniFileEx::Read;
-    using TIniFileEx::Write;
 };

@@ -2,6 +2,7 @@
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/main/TestAppData.h"

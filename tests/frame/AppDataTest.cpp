@@ -2,7 +2,9 @@
 #include "log/RamLog.h"
 #include "platform/EAssertionFailed.h"
 #include "platform/Exception.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/main/FreshProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,32 +44,6 @@ protected:
     }
     void LateInit() override { ++LateInits; }
 };
-
-// Runs Body in a fresh process (a death test) and passes when it exits 0; the
-// application object can be made only once per process.
-template <class Body> void InFreshProcess(Body body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const QString failure = body();
-            std::fputs(qPrintable(failure), stderr);
-            std::exit(failure.isEmpty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
-template <class Error> QString MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return "nothing raised";
-}
-
-QString Expect(const QString& actual, const QString& wanted) {
-    return actual == wanted ? QString() : "got [" + actual + "] wanted [" + wanted + "]";
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "system/MessageBoxes.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeMessageBoxes.h"
 
 #include <QCoreApplication>

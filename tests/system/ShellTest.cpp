@@ -1,6 +1,7 @@
 #include "system/Shell.h"
 #include "platform/linux/PosixLauncher.h"
 #include "system/MessageBoxes.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
 
