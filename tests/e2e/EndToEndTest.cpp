@@ -75,6 +75,38 @@ protected:
         return X.WaitForWindow("Pyrolane v", 30000);
     }
 
+    // Closes the window with its close button and waits for a clean end.
+    void Close(unsigned long window) {
+        X.RequestClose(window);
+        ASSERT_TRUE(Program.waitForFinished(15000)) << "the program did not end after closing";
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+    }
+
+    // One start and close, the window seen at the given place.
+    void StartExpectAtAndClose(QPoint expected, const char* when) {
+        const unsigned long window = StartAndWait();
+        ASSERT_NE(window, 0u) << when;
+        EXPECT_EQ(X.Position(window), expected) << when;
+        Close(window);
+    }
+
+    QString IniFile() const { return Home.filePath(".config/Pyrolane/Pyrolane.ini"); }
+    QString AutoStartEntry() const { return Home.filePath(".config/autostart/pyrolane.desktop"); }
+
+    QByteArray Read(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void Replace(const QByteArray& from, const QByteArray& to) {
+        QByteArray text = Read(IniFile());
+        text.replace(from, to);
+        QFile file(IniFile());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    }
+
     QTemporaryDir Home;
     QTemporaryDir Stubs;
     XServer X;
@@ -101,8 +133,58 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     const Loads stopped = Measure(1000);
     EXPECT_LE(stopped.First, idle.First + 0.10) << "idle level " << idle.First;
 
-    X.RequestClose(window);
-    ASSERT_TRUE(Program.waitForFinished(15000)) << "the program did not end after closing";
-    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Program.exitCode(), 0);
+    Close(window);
+}
+
+TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
+    // First start: centred on the screen at the designed size.
+    const QPoint centred((1280 - 284) / 2, (1024 - 519) / 2);
+    StartExpectAtAndClose(centred, "first start");
+    const QByteArray ini = Read(IniFile());
+    EXPECT_TRUE(ini.contains(
+        "[AppData Settings]\nAutoStartUp=1\nStartMinim=0\nMinimize2Tray=1\nHideHint=4000\n"
+        "Opacity=250\nShowOnError=0\nHintType=1\n"))
+        << ini.toStdString();
+    EXPECT_TRUE(ini.contains(
+        QString("[MainForm]\nWindowState=0\nTop=%1\nLeft=%2\nWidth=284\nHeight=519\nFormFont=\n")
+            .arg(centred.y())
+            .arg(centred.x())
+            .toUtf8()))
+        << ini.toStdString();
+    const QByteArray keys = Read(Home.filePath(".config/Vellworks/registry.ini"));
+    for (const char* value :
+         {"DisplayName=Pyrolane", "UninstallString=", "App data path=", "Install path="})
+        EXPECT_TRUE(keys.contains(value)) << value;
+    EXPECT_FALSE(QFile::exists(AutoStartEntry())) << "no log-on entry on a first start";
+
+    // Second start: where it was left, and now with its log-on entry. Moved by the user...
+    unsigned long window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(X.Position(window), centred);
+    EXPECT_TRUE(Read(AutoStartEntry()).contains(PYRO_EXE));
+    X.Move(window, 100, 150);
+    QThread::msleep(300);
+    Close(window);
+    EXPECT_TRUE(Read(IniFile()).contains("Top=150\nLeft=100\n"));
+
+    // ...it comes back at the new place; a log-on start switched off removes the entry.
+    Replace("AutoStartUp=1", "AutoStartUp=0");
+    StartExpectAtAndClose(QPoint(100, 150), "after the move");
+    EXPECT_FALSE(QFile::exists(AutoStartEntry()));
+
+    // A place off every screen is brought back onto the desktop.
+    Replace("Left=100", "Left=5000");
+    StartExpectAtAndClose(QPoint(1280 - 284 / 2, 150), "off screen");
+}
+
+TEST_F(EndToEnd, ReadOnlySettingsFileLosesNothingAndClosesNormally) {
+    StartExpectAtAndClose(QPoint((1280 - 284) / 2, (1024 - 519) / 2), "first start");
+    QFile(IniFile()).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = Read(IniFile());
+    const unsigned long window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    X.Move(window, 10, 20);
+    QThread::msleep(300);
+    Close(window);
+    EXPECT_EQ(Read(IniFile()), before);
 }

@@ -49,6 +49,22 @@ QString XServer::Title(unsigned long Window) {
     return Xdotool({"getwindowname", QString::number(Window)});
 }
 
+QPoint XServer::Position(unsigned long Window) {
+    QPoint at;
+    for (const QString& line :
+         Xdotool({"getwindowgeometry", "--shell", QString::number(Window)}).split('\n')) {
+        if (line.startsWith("X="))
+            at.setX(line.mid(2).toInt());
+        if (line.startsWith("Y="))
+            at.setY(line.mid(2).toInt());
+    }
+    return at;
+}
+
+void XServer::Move(unsigned long Window, int X, int Y) {
+    Xdotool({"windowmove", QString::number(Window), QString::number(X), QString::number(Y)});
+}
+
 void XServer::Click(unsigned long Window, int X, int Y) {
     Xdotool(
         {"mousemove", "--window", QString::number(Window), QString::number(X), QString::number(Y)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 
@@ -21,6 +22,10 @@ public:
     // TimeoutMs for it; 0 when none shows.
     unsigned long WaitForWindow(const QString& Prefix, int TimeoutMs);
     QString Title(unsigned long Window);
+    // Where the window is on the screen, and moving it there as a window
+    // manager would.
+    QPoint Position(unsigned long Window);
+    void Move(unsigned long Window, int X, int Y);
     // Left click at a point of the window's client area.
     void Click(unsigned long Window, int X, int Y);
     // What the close button of the title bar does: WM_DELETE_WINDOW.
