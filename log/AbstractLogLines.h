@@ -3,9 +3,8 @@
 #include "log/LogLine.h"
 #include "platform/IClock.h"
 
+#include <deque>
 #include <functional>
-#include <memory>
-#include <vector>
 
 class TVellBuffStream;
 
@@ -29,8 +28,8 @@ public:
     virtual void Clear() = 0;
     // A new line with the current local time and Indent 0, appended.
     virtual PLogLine AddNewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) = 0;
-    // Appends Value, taking ownership; returns its index.
-    virtual int Add(std::unique_ptr<RLogLine> Value) = 0;
+    // Appends Value, moved in; returns its index.
+    virtual int Add(RLogLine Value) = 0;
     // The index of the line shown at position Row when only lines of level Verbosity or
     // higher are shown, or -1 when there is none. A linear scan from the first line.
     virtual int Row2FilteredRow(int Row, TLogVerbLvl Verbosity) const = 0;
@@ -47,9 +46,9 @@ protected:
 
     // The list operations themselves, without any locking.
     PLogLine ItemAt(int Index) const;
-    std::unique_ptr<RLogLine> NewLine(const QString& Msg, TLogVerbLvl Level, bool Bold,
-                                      qint32 Color) const;
-    int Append(std::unique_ptr<RLogLine> Value);
+    RLogLine NewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) const;
+    int Append(RLogLine Value);
+    PLogLine Last() const { return &FList.back(); }
     void ClearList() { FList.clear(); }
     int FilteredRow(int Row, TLogVerbLvl Verbosity) const;
     int ListCount() const { return static_cast<int>(FList.size()); }
@@ -59,5 +58,7 @@ protected:
 
 private:
     const IClock& FClock;
-    std::vector<std::unique_ptr<RLogLine>> FList;
+    // A deque keeps every line where it was made while the list grows, so a line's address
+    // stays valid until Clear, and it allocates lines in blocks rather than one by one.
+    std::deque<RLogLine> FList;
 };

@@ -14,14 +14,13 @@ void TLogLinesMultiThreaded::Clear() {
 
 PLogLine TLogLinesMultiThreaded::AddNewLine(const QString& Msg, TLogVerbLvl Level, bool Bold,
                                             qint32 Color) {
-    auto Line = NewLine(Msg, Level, Bold, Color);
-    const PLogLine Result = Line.get();
+    RLogLine Line = NewLine(Msg, Level, Bold, Color);
     const std::unique_lock Guard(FLock);
     Append(std::move(Line));
-    return Result;
+    return Last();
 }
 
-int TLogLinesMultiThreaded::Add(std::unique_ptr<RLogLine> Value) {
+int TLogLinesMultiThreaded::Add(RLogLine Value) {
     const std::unique_lock Guard(FLock);
     return Append(std::move(Value));
 }

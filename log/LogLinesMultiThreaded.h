@@ -18,7 +18,7 @@ public:
     PLogLine getItem(int Index) const override;
     void Clear() override;
     PLogLine AddNewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) override;
-    int Add(std::unique_ptr<RLogLine> Value) override;
+    int Add(RLogLine Value) override;
     int Row2FilteredRow(int Row, TLogVerbLvl Verbosity) const override;
     int Count() const override;
     void ReadFromStream(TVellBuffStream& Stream) override;

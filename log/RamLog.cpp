@@ -119,14 +119,8 @@ void TRamLog::AddEmptyRow() {
 // The line is built here, not by AddNewLine, so that one reading of the clock serves both the
 // line and the housekeeping.
 void TRamLog::AddLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) {
-    auto Line = std::make_unique<RLogLine>();
-    Line->Msg = CleanMessage(Msg);
-    Line->Level = Level;
-    Line->Bold = Bold;
-    Line->Color = Color;
-    Line->Time = FClock.Now();
-    const TDateTime Now = Line->Time;
-    Lines->Add(std::move(Line));
+    const TDateTime Now = FClock.Now();
+    Lines->Add(RLogLine{CleanMessage(Msg), Level, 0, Bold, Color, Now});
     Housekeeping(Now);
 }
 

@@ -159,6 +159,22 @@ void TBufferedFileStream::RequireBytes(qint64 Count) {
     throw EReadError();
 }
 
+const char* TBufferedFileStream::ReadInPlace(qint64 Count) {
+    qint64 Offset = FPosition - FBufStart;
+    if (Offset < 0 || Offset + Count > FBufLen) {
+        if (Count > FCapacity)
+            return nullptr;
+        WriteOutBuffer();
+        FBufStart = FPosition;
+        FBufLen = ReadAt(FPosition, FBuffer.get(), FCapacity);
+        Offset = 0;
+        if (FBufLen < Count)
+            return nullptr;
+    }
+    FPosition += Count;
+    return FBuffer.get() + Offset;
+}
+
 qint64 TBufferedFileStream::ReadSlow(void* Buffer, qint64 Count) {
     auto* Dest = static_cast<char*>(Buffer);
     qint64 Moved = 0;

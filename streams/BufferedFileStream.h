@@ -76,6 +76,11 @@ protected:
 
     qint64 BytesLeft() const { return Size() - FPosition; }
 
+    // Count bytes read in place: a pointer into the buffer, valid until the next transfer, or
+    // nullptr (nothing moved) when they cannot lie in the buffer whole. Saves a copy for
+    // values that are decoded at once.
+    const char* ReadInPlace(qint64 Count);
+
 private:
     qint64 ReadSlow(void* Buffer, qint64 Count);
     qint64 WriteSlow(const void* Buffer, qint64 Count);

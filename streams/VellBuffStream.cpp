@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "streams/ERangeError.h"
 
+#include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -193,9 +194,20 @@ QByteArray TVellBuffStream::ReadBytesLenient(qint64 Count) {
 }
 
 void TVellBuffStream::WriteString(const QString& Text) {
-    const QByteArray Utf8 = Text.toUtf8();
-    WriteCount(Utf8.size());
-    PushData(Utf8);
+    constexpr qsizetype MaxScratch = 65536;
+    QStringEncoder Encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype Room = Encoder.requiredSpace(Text.size());
+    if (Room > MaxScratch) {
+        const QByteArray Utf8 = Text.toUtf8();
+        WriteCount(Utf8.size());
+        PushData(Utf8);
+        return;
+    }
+    if (FScratch.size() < Room)
+        FScratch.resize(Room);
+    const qint64 Length = Encoder.appendToBuffer(FScratch.data(), Text) - FScratch.constData();
+    WriteCount(Length);
+    WriteBuffer(FScratch.constData(), Length);
 }
 
 QString TVellBuffStream::ReadString() {
@@ -236,6 +248,9 @@ void TVellBuffStream::WriteChars(const QByteArray& Text) {
 QString TVellBuffStream::ReadString(int Len) {
     if (Len <= 0)
         return {};
+    RequireBytes(Len);
+    if (const char* InPlace = ReadInPlace(Len))
+        return QString::fromUtf8(InPlace, Len);
     return QString::fromUtf8(ReadBytesStrict(Len));
 }
 

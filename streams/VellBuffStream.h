@@ -152,4 +152,7 @@ private:
     void WriteCount(qsizetype Count);
     QByteArray ReadBytesStrict(qint64 Count);
     QByteArray ReadBytesLenient(qint64 Count);
+
+    // Room in which WriteString encodes, reused so that short texts need no allocation.
+    QByteArray FScratch;
 };

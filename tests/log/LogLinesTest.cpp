@@ -63,7 +63,7 @@ TEST_P(LogLines, NewLinesTakeTheirFieldsAndTheTime) {
     EXPECT_EQ(Line->Color, 0x123456);
     EXPECT_EQ(Line->Time, 45123.25);
 
-    EXPECT_EQ(Lines->Add(std::make_unique<RLogLine>()), 1);
+    EXPECT_EQ(Lines->Add(RLogLine{}), 1);
     EXPECT_THROW(Lines->getItem(2), EListError);
     EXPECT_THROW(Lines->getItem(-1), EListError);
     Lines->Clear();
@@ -89,10 +89,10 @@ TEST_P(LogLines, StoredFormOfALine) {
     auto Lines = Make();
     EXPECT_EQ(Files.Written([&](auto& S) { Lines->WriteToStream(S); }), Bytes({0, 0, 0, 0}));
 
-    auto Line = std::make_unique<RLogLine>();
-    Line->Level = lvErrors;
-    Line->Time = 2.5;
-    Lines->Add(std::move(Line));
+    RLogLine Line;
+    Line.Level = lvErrors;
+    Line.Time = 2.5;
+    Lines->Add(Line);
     EXPECT_EQ(
         Files.Written([&](auto& S) { Lines->WriteToStream(S); }).toHex(' '),
         Bytes({1,    0,    0,    0,                                     // one line
@@ -104,14 +104,8 @@ TEST_P(LogLines, StoredFormOfALine) {
 
 TEST_P(LogLines, ReadingAppendsTheStoredLines) {
     const auto Source = Make();
-    auto Line = std::make_unique<RLogLine>();
-    Line->Msg = QStringLiteral("\u00e9t\u00e9 \U0001F600");
-    Line->Level = lvImportant;
-    Line->Indent = -7;
-    Line->Bold = true;
-    Line->Color = 0x00ABCDEF;
-    Line->Time = 45000.123456789;
-    Source->Add(std::move(Line));
+    Source->Add({QStringLiteral("\u00e9t\u00e9 \U0001F600"), lvImportant, -7, true, 0x00ABCDEF,
+                 45000.123456789});
     Source->AddNewLine(QString(), lvDebug, false, -1);
     Files.Written([&](auto& S) { Source->WriteToStream(S); });
 

@@ -50,9 +50,9 @@ TEST(MultiThreadedLogLines, ConcurrentWritersAndReadersLoseNothing) {
                     Lines.AddNewLine(Msg, Level, false, -1);
                     continue;
                 }
-                auto Line = std::make_unique<RLogLine>();
-                Line->Msg = Msg;
-                Line->Level = Level;
+                RLogLine Line;
+                Line.Msg = Msg;
+                Line.Level = Level;
                 Lines.Add(std::move(Line));
             }
         });

@@ -113,6 +113,24 @@ TEST_F(VellBuffStream, ReadersGiveBackWhatTheWritersStored) {
     EXPECT_EQ(S.Position(), S.Size());
 }
 
+// Texts are decoded straight from the read buffer where they lie in it whole; those that cross
+// its end or are larger than it take the other way. Both must give the same text.
+TEST_F(VellBuffStream, TextsAcrossAndBeyondTheReadBufferReadBackWhole) {
+    QStringList Texts;
+    for (int I = 0; I < 1200; ++I)
+        Texts.append(QString(1000 + I % 7, QChar(u'a' + I % 26)) + QStringLiteral("\u00e9"));
+    Texts.append(QString(TVellBuffStream::ReadBufferSize + 5, u'z'));
+    Texts.append(QStringLiteral("end"));
+    Files.Written<TVellBuffStream>([&](TVellBuffStream& S) {
+        for (const QString& Text : Texts)
+            S.WriteString(Text);
+    });
+    auto S = TVellBuffStream::CreateRead(Files.Path());
+    for (const QString& Text : Texts)
+        ASSERT_EQ(S.ReadString(), Text);
+    EXPECT_EQ(S.Position(), S.Size());
+}
+
 TEST_F(VellBuffStream, ReadsNumbersInBothByteOrders) {
     {
         auto S = Files.Over<TVellBuffStream>(Bytes({0, 0, 1, 2}));
