@@ -5,6 +5,7 @@
 #include "tests/support/ProcStat.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,22 +18,32 @@ namespace {
 // Client-area points of the main window's controls as laid out.
 constexpr int Core1X = 40;
 constexpr int Core1Y = 69;
+constexpr int StartAllX = 196;
+constexpr int StartAllY = 133;
 constexpr int StopAllX = 196;
 constexpr int StopAllY = 164;
+constexpr int NewInstanceX = 199;
+constexpr int NewInstanceY = 363;
+constexpr int TaskManagerX = 199;
+constexpr int TaskManagerY = 397;
 
 struct Loads {
     double First = 0;
-    double Others = 0;
+    double Others = 0;      // the busiest of the others
+    double LeastLoaded = 1; // over all processors
 };
 
 Loads Measure(int ms) {
     const ProcStatSample before = ReadProcStat();
     QThread::msleep(static_cast<unsigned long>(ms));
     const ProcStatSample after = ReadProcStat();
-    Loads loads{BusyShare(before, after, 0), 0};
-    for (const auto& [cpu, times] : after.cpus)
+    Loads loads{BusyShare(before, after, 0), 0, 1};
+    for (const auto& [cpu, times] : after.cpus) {
+        const double share = BusyShare(before, after, cpu);
+        loads.LeastLoaded = std::min(loads.LeastLoaded, share);
         if (cpu != 0)
-            loads.Others = std::max(loads.Others, BusyShare(before, after, cpu));
+            loads.Others = std::max(loads.Others, share);
+    }
     return loads;
 }
 
@@ -132,6 +143,35 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     QThread::msleep(300);
     const Loads stopped = Measure(1000);
     EXPECT_LE(stopped.First, idle.First + 0.10) << "idle level " << idle.First;
+
+    // Every processor loaded, and the window still answers at once.
+    X.Click(window, StartAllX, StartAllY);
+    QThread::msleep(300);
+    EXPECT_GE(Measure(2000).LeastLoaded, 0.99);
+    QElapsedTimer answer;
+    answer.start();
+    X.Click(window, StopAllX, StopAllY);
+    EXPECT_LT(answer.elapsed(), 2000);
+    QThread::msleep(300);
+    EXPECT_LE(Measure(1000).First, idle.First + 0.10);
+
+    X.Click(window, TaskManagerX, TaskManagerY);
+    for (int i = 0; i < 100 && !QFile::exists(Home.filePath("monitor-started")); ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(Home.filePath("monitor-started")))
+        << "the system monitor was not started";
+
+    // A second, independent copy: its own window, closed on its own.
+    X.Click(window, NewInstanceX, NewInstanceY);
+    QList<unsigned long> windows;
+    for (int i = 0; i < 600 && windows.size() < 2; ++i, QThread::msleep(50))
+        windows = X.Windows("Pyrolane v");
+    ASSERT_EQ(windows.size(), 2) << "no second instance";
+    const unsigned long second = windows.first() == window ? windows.last() : windows.first();
+    X.RequestClose(second);
+    for (int i = 0; i < 300 && X.Windows("Pyrolane v").size() > 1; ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(X.Windows("Pyrolane v"), QList<unsigned long>{window});
 
     Close(window);
 }

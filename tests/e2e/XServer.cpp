@@ -33,13 +33,21 @@ QString XServer::Xdotool(const QStringList& Args) {
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+QList<unsigned long> XServer::Windows(const QString& Prefix) {
+    QList<unsigned long> windows;
+    for (const QString& id : Xdotool({"search", "--onlyvisible", "--name", "^" + Prefix})
+                                 .split('\n', Qt::SkipEmptyParts))
+        windows << id.toULong();
+    return windows;
+}
+
 unsigned long XServer::WaitForWindow(const QString& Prefix, int TimeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < TimeoutMs) {
-        const QString found = Xdotool({"search", "--onlyvisible", "--name", "^" + Prefix});
+        const QList<unsigned long> found = Windows(Prefix);
         if (!found.isEmpty())
-            return found.split('\n').first().toULong();
+            return found.first();
         QThread::msleep(20);
     }
     return 0;

@@ -21,6 +21,8 @@ public:
     // The first visible window whose title starts with Prefix, waiting up to
     // TimeoutMs for it; 0 when none shows.
     unsigned long WaitForWindow(const QString& Prefix, int TimeoutMs);
+    // Every visible window whose title starts with Prefix, now.
+    QList<unsigned long> Windows(const QString& Prefix);
     QString Title(unsigned long Window);
     // Where the window is on the screen, and moving it there as a window
     // manager would.

@@ -2,9 +2,12 @@
 
 FakeLauncher::FakeLauncher() : FPrevious(SetLauncher(this)) {}
 
-FakeLauncher::~FakeLauncher() { SetLauncher(FPrevious); }
+FakeLauncher::~FakeLauncher() {
+    SetLauncher(FPrevious);
+}
 
-int FakeLauncher::StartProgram(const QString& Program, const QStringList& Args, const QString& WorkDir) {
+int FakeLauncher::StartProgram(const QString& Program, const QStringList& Args,
+                               const QString& WorkDir) {
     Calls.append({Program, Args, WorkDir, QString()});
     return Result;
 }

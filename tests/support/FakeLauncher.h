@@ -20,7 +20,8 @@ public:
     FakeLauncher(const FakeLauncher&) = delete;
     FakeLauncher& operator=(const FakeLauncher&) = delete;
 
-    int StartProgram(const QString& Program, const QStringList& Args, const QString& WorkDir) override;
+    int StartProgram(const QString& Program, const QStringList& Args,
+                     const QString& WorkDir) override;
     int OpenWithDefault(const QString& Target) override;
 
     QList<Call> Calls;
