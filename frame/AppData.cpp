@@ -47,6 +47,13 @@ const QString FileNameChars = "\"*/:<>?\\|";
 // The characters a path may not hold, plus the wildcards.
 const QString PathChars = "\"<>|?*";
 
+// The application name must be usable as a folder and file name.
+void CheckAppNameForFiles() {
+    Assert(!TAppData::AppName.isEmpty(), "AppName is empty!");
+    Assert(!HasCharIn(TAppData::AppName, FileNameChars),
+           "Invalid chars in AppName: " + TAppData::AppName);
+}
+
 } // namespace
 
 TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool SignalInitEnd,
@@ -231,8 +238,7 @@ QString TAppData::GetVersionInfoV() {
 }
 
 QString TAppData::AppDataFolder(bool ForceDir) {
-    Assert(!AppName.isEmpty(), "AppName is empty!");
-    Assert(!HasCharIn(AppName, FileNameChars), "Invalid chars in AppName: " + AppName);
+    CheckAppNameForFiles();
     const QString folder = Trail(Trail(SettingsFolder()) + AppName);
     if (ForceDir)
         ForceDirectories(folder);
@@ -240,8 +246,7 @@ QString TAppData::AppDataFolder(bool ForceDir) {
 }
 
 QString TAppData::AppDataFolderAllUsers() const {
-    Assert(!AppName.isEmpty(), "AppName is empty!");
-    Assert(!HasCharIn(AppName, FileNameChars), "Invalid chars in AppName: " + AppName);
+    CheckAppNameForFiles();
     const QString folder = Trail(Trail(AllUsersDataFolder()) + AppName);
     ForceDirectories(folder);
     return folder;
