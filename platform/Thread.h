@@ -32,8 +32,9 @@
 // calls Free again only as a safety net.
 class TThread {
 public:
-    // Creates the system thread in the created state. Throws EThreadError
-    // naming the system error when the thread cannot be made.
+    // Creates the system thread in the created state, with a 256 KiB stack
+    // (enough for a loop and its error report). Throws EThreadError naming
+    // the system error when the thread cannot be made.
     TThread();
     virtual ~TThread();
     TThread(const TThread&) = delete;

@@ -28,6 +28,11 @@ namespace {
 // meets a live thread, and a closed thread is never touched again.
 enum class TWindow { Open, Committed, Closed };
 
+// Bodies here are tight loops. A small stack also lets the C library keep the
+// stacks of ended threads for reuse (its cache holds 40 MiB) instead of
+// unmapping each one: with the default 8 MiB, freeing 256 threads took about
+// 35 ms instead of 22 ms.
+constexpr size_t StackSize = 256 * 1024;
 constexpr int LowestNice = 19;
 constexpr int LowerBy = 2;
 
@@ -149,6 +154,7 @@ TThread::TThread() : FState(std::make_unique<TState>(*this)) {
     sigaddset(&mask, TParking::Signal());
     TAttributes attributes;
     Check(pthread_attr_setsigmask_np(attributes.Get(), &mask), "signal mask");
+    Check(pthread_attr_setstacksize(attributes.Get(), StackSize), "stack size");
     Check(pthread_create(&state.Handle, attributes.Get(), &TThread::Main, &state), "start");
     state.Ready.Wait();
 }

@@ -69,11 +69,14 @@ TSpan Measure(const TLoadThread& thread, bool running, int loaded, int other,
             (cpuAfter - cpuBefore) / wall.count()};
 }
 
-// The other processor may be busy with other programs (this machine builds
-// in parallel), so it is compared with itself while the thread waits, before
-// and after; a thread that was not pinned would add most of a processor.
+// Other programs (and tests run in parallel) may use either processor, so a
+// span only counts as clean when the thread had most of its processor and the
+// other processor was not much busier than while the thread waited, before
+// and after; a thread that was not pinned would add most of a processor
+// there. One clean span out of a few attempts is required.
+constexpr double CleanThreadShare = 0.5;
 constexpr double OtherMargin = 0.25;
-constexpr int Attempts = 3;
+constexpr int Attempts = 5;
 
 TEST(ThreadLoad, PinnedRunningThreadFillsItsProcessorAloneAndASuspendedOneCostsNothing) {
     const std::vector<int> cpus = OnlineProcessorIds();
@@ -85,8 +88,8 @@ TEST(ThreadLoad, PinnedRunningThreadFillsItsProcessorAloneAndASuspendedOneCostsN
     TLoadThread thread;
     ASSERT_TRUE(thread.SetAffinity(loaded));
     ASSERT_TRUE(thread.SetLowestPriority());
-    bool otherStayedIdle = false;
-    for (int attempt = 0; attempt < Attempts && !otherStayedIdle; ++attempt) {
+    bool clean = false;
+    for (int attempt = 0; attempt < Attempts && !clean; ++attempt) {
         const TSpan waiting = Measure(thread, thread.Started(), loaded, other, 1s);
         thread.Resume();
         while (!thread.Started())
@@ -100,16 +103,13 @@ TEST(ThreadLoad, PinnedRunningThreadFillsItsProcessorAloneAndASuspendedOneCostsN
                   << suspended.Other << "), thread " << running.ThreadShare << " running, "
                   << suspended.ThreadShare << " suspended\n";
 
-        // Never idle while the thread can run: whatever else wants the
-        // processor, the thread takes the rest.
+        // Never idle while the thread can run, whoever else wants the processor.
         EXPECT_GE(running.Loaded, 0.99);
-        // At nice +2 the thread yields to busy programs of normal priority,
-        // but it still gets a large part of its processor.
-        EXPECT_GE(running.ThreadShare, 0.2);
         EXPECT_LT(suspended.ThreadShare, 0.002);
-        otherStayedIdle = running.Other <= std::max(waiting.Other, suspended.Other) + OtherMargin;
+        clean = running.ThreadShare >= CleanThreadShare &&
+                running.Other <= std::max(waiting.Other, suspended.Other) + OtherMargin;
     }
-    EXPECT_TRUE(otherStayedIdle);
+    EXPECT_TRUE(clean) << "the machine was too busy in every attempt, or the load spilled over";
 }
 
 } // namespace

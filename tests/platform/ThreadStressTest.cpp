@@ -185,8 +185,9 @@ private:
 };
 
 TEST(ThreadStress, ControllersRaceWhileThreadsAreFreedInEveryState) {
+    // Printed, not traced: most checks fail on controller threads.
     const uint32_t seed = std::random_device()();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::cout << "seed " << seed << "\n";
     TStress stress(seed);
     stress.Run();
 
