@@ -7,7 +7,6 @@
 #include <ctime>
 #include <linux/futex.h>
 #include <sys/syscall.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -22,10 +21,6 @@ void FutexWait(std::atomic<uint32_t>& word, uint32_t expected) {
 
 void FutexWakeAll(std::atomic<uint32_t>& word) {
     syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-
-QString ErrorText(int error) {
-    return QString::fromStdString(std::system_category().message(error));
 }
 
 } // namespace
@@ -43,8 +38,7 @@ bool TParking::InstallHandler() {
     const int signal = Signal();
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) != 0)
-        throw EThreadError(
-            QStringLiteral("Cannot install the thread suspend signal: %1").arg(ErrorText(errno)));
+        throw EThreadError(QStringLiteral("Cannot install the thread suspend signal"), errno);
     if (current.sa_handler != SIG_DFL)
         throw EThreadError(QStringLiteral("Cannot install the thread suspend signal: "
                                           "signal %1 is already in use")
@@ -54,8 +48,7 @@ bool TParking::InstallHandler() {
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigfillset(&action.sa_mask);
     if (sigaction(signal, &action, nullptr) != 0)
-        throw EThreadError(
-            QStringLiteral("Cannot install the thread suspend signal: %1").arg(ErrorText(errno)));
+        throw EThreadError(QStringLiteral("Cannot install the thread suspend signal"), errno);
     return true;
 }
 
@@ -85,7 +78,7 @@ void TParking::Stop(pthread_t thread) {
             break;
         // EAGAIN: the queue of pending signals is full for now.
         if (error != EAGAIN)
-            throw EThreadError(QStringLiteral("Cannot suspend thread: %1").arg(ErrorText(error)));
+            throw EThreadError(QStringLiteral("Cannot suspend thread"), error);
         const timespec pause{0, 50'000};
         nanosleep(&pause, nullptr);
     }

@@ -15,7 +15,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -36,14 +35,9 @@ constexpr size_t StackSize = 256 * 1024;
 constexpr int LowestNice = 19;
 constexpr int LowerBy = 2;
 
-QString ErrorText(int error) {
-    return QString::fromStdString(std::system_category().message(error));
-}
-
 void Check(int error, const char* what) {
     if (error != 0)
-        throw EThreadError(QStringLiteral("Cannot create thread: %1: %2")
-                               .arg(QLatin1String(what), ErrorText(error)));
+        throw EThreadError(QStringLiteral("Cannot create thread: ") + QLatin1String(what), error);
 }
 
 // The nice value of the calling thread (which a new thread inherits).
