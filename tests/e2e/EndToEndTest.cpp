@@ -2,7 +2,7 @@
 // its controls, the close button, the processor load read from /proc/stat and
 // its files read from disk.
 #include "tests/e2e/XServer.h"
-#include "tests/support/ProcStat.h"
+#include "tests/support/LoadMeter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,24 +27,8 @@ constexpr int NewInstanceY = 363;
 constexpr int TaskManagerX = 199;
 constexpr int TaskManagerY = 397;
 
-struct Loads {
-    double First = 0;
-    double Others = 0;      // the busiest of the others
-    double LeastLoaded = 1; // over all processors
-};
-
 Loads Measure(int ms) {
-    const ProcStatSample before = ReadProcStat();
-    QThread::msleep(static_cast<unsigned long>(ms));
-    const ProcStatSample after = ReadProcStat();
-    Loads loads{BusyShare(before, after, 0), 0, 1};
-    for (const auto& [cpu, times] : after.cpus) {
-        const double share = BusyShare(before, after, cpu);
-        loads.LeastLoaded = std::min(loads.LeastLoaded, share);
-        if (cpu != 0)
-            loads.Others = std::max(loads.Others, share);
-    }
-    return loads;
+    return MeasureLoads(std::chrono::milliseconds(ms));
 }
 
 class EndToEnd : public testing::Test {

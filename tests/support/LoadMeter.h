@@ -1,0 +1,13 @@
+#pragma once
+
+#include <chrono>
+
+// The busy share of the processors over one span of time, read from /proc/stat.
+struct Loads {
+    double First = 0;       // processor 0
+    double Others = 0;      // the busiest of the others
+    double LeastLoaded = 1; // over all processors
+};
+
+// Sleeps for Span and tells how busy the processors were meanwhile.
+Loads MeasureLoads(std::chrono::milliseconds Span);
