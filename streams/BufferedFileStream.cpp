@@ -59,7 +59,7 @@ TBufferedFileStream::TBufferedFileStream(const QString& FileName, TStreamMode Mo
         OpenTemporaryBeside();
         break;
     }
-    FBuffer = std::make_unique<char[]>(static_cast<size_t>(FCapacity));
+    FBuffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(FCapacity));
 }
 
 TBufferedFileStream::~TBufferedFileStream() {

@@ -1,0 +1,93 @@
+// Writes the seed corpora of the fuzz targets with the real writers: RAM log files for the log
+// target, and for the stream target one input that runs every reader over well-formed data.
+#include "fuzz/StreamOps.h"
+#include "log/RamLog.h"
+#include "streams/VellBuffStream2.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+class TFixedClock final : public IClock {
+public:
+    TDateTime Now() const override { return 45000.5; }
+};
+
+void WriteLogs(const QString& Folder) {
+    const TFixedClock Clock;
+    TRamLog Log(false, nullptr, false, Clock);
+    Log.SaveToFile(Folder + "empty.bin");
+    Log.AddDebug(QStringLiteral("debug"));
+    Log.AddWarn(QStringLiteral("warning \u00e9"));
+    Log.AddError(QString());
+    Log.AddMsg(QStringLiteral("green"), 0x00FF00);
+    Log.AddBold(QStringLiteral("bold \U0001F600"));
+    Log.SaveToFile(Folder + "lines.bin");
+
+    auto Old = TVellBuffStream2::CreateWrite(Folder + "version2.bin");
+    Old.WriteHeader("TRamLog", 2);
+    Old.WriteInteger(0);
+    Old.WritePaddingDef();
+}
+
+void WriteProgram(const QString& FileName) {
+    auto S = TVellBuffStream2::CreateWrite(FileName);
+    TVellBuffStream& First = S;
+    const auto Op = [&](TStreamOp Operation) { S.WriteByte(static_cast<quint8>(Operation)); };
+    Op(TStreamOp::Boolean), S.WriteBoolean(true);
+    Op(TStreamOp::Byte), S.WriteByte(7);
+    Op(TStreamOp::ShortInt), S.WriteShortInt(-7);
+    Op(TStreamOp::SmallInt), S.WriteSmallInt(-700);
+    Op(TStreamOp::Word), S.WriteWord(700);
+    Op(TStreamOp::Cardinal), S.WriteCardinal(70000);
+    Op(TStreamOp::Integer), S.WriteInteger(-70000);
+    Op(TStreamOp::Int64), S.WriteInt64(-7000000000);
+    Op(TStreamOp::UInt64), S.WriteUInt64(7000000000);
+    Op(TStreamOp::Single), S.WriteSingle(1.5f);
+    Op(TStreamOp::Double), S.WriteDouble(2.5);
+    Op(TStreamOp::Date), S.WriteDate(45000.5);
+    Op(TStreamOp::RevWord), S.WriteWord(0x0102);
+    Op(TStreamOp::RevCardinal), S.WriteCardinal(0x01020304);
+    Op(TStreamOp::RevInteger), S.WriteInteger(-2);
+    Op(TStreamOp::String), S.WriteString(QStringLiteral("caf\u00e9"));
+    Op(TStreamOp::StringA), S.WriteStringA("bytes");
+    Op(TStreamOp::StringOfLen), S.WriteInteger(3), S.WriteStringNoLen(QStringLiteral("abc"));
+    Op(TStreamOp::CharsOfLen), S.WriteInteger(2), S.WriteStringNoLen(QStringLiteral("\u00e9"));
+    Op(TStreamOp::StringAOfLen), S.WriteInteger(2), S.PushData("xy");
+    Op(TStreamOp::StringAR), S.WriteInteger(2), S.PushData("xy");
+    Op(TStreamOp::CharsA), S.WriteInteger(2), S.PushData("xy");
+    Op(TStreamOp::Strings), S.WriteStrings({QStringLiteral("one"), QStringLiteral("two")});
+    Op(TStreamOp::Enter), S.WriteEnter();
+    Op(TStreamOp::ByteChunk), S.WriteByteChunk("\x01\x02\x03");
+    Op(TStreamOp::Header2), S.WriteHeader("TRamLog", 3);
+    Op(TStreamOp::HeaderVersion2), S.WriteHeader("TRamLog", 3);
+    Op(TStreamOp::PaddingE), S.WriteInteger(100), S.WritePaddingDef();
+    Op(TStreamOp::Padding), S.WriteInteger(3), S.WritePadding(3);
+    Op(TStreamOp::CheckPoint), S.WriteCheckPoint("A");
+    Op(TStreamOp::CheckPointE), S.WriteCheckPoint("A");
+    Op(TStreamOp::MagicNo), S.PushData("MG");
+    Op(TStreamOp::MagicVer), S.PushData("MG"), S.WriteWord(1);
+    Op(TStreamOp::Header1), First.WriteHeader("AB", 1);
+    Op(TStreamOp::HeaderStrict1), First.WriteHeader("AB", 1);
+    Op(TStreamOp::HeaderVersion1), First.WriteHeader("AB", 1);
+    Op(TStreamOp::HeaderTry1), First.WriteHeader("AB", 1);
+    Op(TStreamOp::WholeViews);
+    Op(TStreamOp::Seek), S.WriteCardinal(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const QString Root = QString::fromLocal8Bit(argv[1]) + '/';
+    if (!QDir().mkpath(Root + "ramlog") || !QDir().mkpath(Root + "stream"))
+        return 1;
+    WriteLogs(Root + "ramlog/seed-");
+    WriteLogs(Root + "stream/log-");
+    WriteProgram(Root + "stream/seed-program.bin");
+    return 0;
+}
