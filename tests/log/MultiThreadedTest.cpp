@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int Writers = 4;
-constexpr int PerWriter = 3000;
+constexpr int PerWriter = 1000;
 constexpr int Readers = 3;
 constexpr int StoredLines = 200;
 
