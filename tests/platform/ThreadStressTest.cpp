@@ -124,12 +124,17 @@ private:
             std::erase_if(held, [&](const THeld& h) {
                 return h.Slot == index && h.Generation != slot.Generation;
             });
-            if (resume)
+            if (resume) {
                 ResumeOne(slot, index, held);
-            else if (operation < 3)
+            } else if (operation < 2) {
                 Suspend(slot, index, held);
-            else
+            } else if (operation < 3) {
+                // Twice in a row, so threads are often suspended several times over.
+                Suspend(slot, index, held);
+                Suspend(slot, index, held);
+            } else {
                 Disturb(*slot.Thread, random);
+            }
         }
         for (const THeld& h : held) {
             const std::shared_lock lock(FSlots[h.Slot].Lock);
