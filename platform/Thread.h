@@ -29,7 +29,9 @@
 // so the owner makes the body return first (the stress workers watch their
 // processor id). Because Execute is virtual, the most-derived class's
 // destructor must call Free before its own members die; the destructor here
-// calls Free again only as a safety net.
+// calls Free again only as a safety net. Free belongs to the owner: no other
+// thread may call Suspend once it has begun, since that would stop the thread
+// again after Free's resume.
 class TThread {
 public:
     // Creates the system thread in the created state, with a 256 KiB stack
