@@ -35,11 +35,15 @@ void TCoreWorkers::Run(int CoreID, bool Run) {
 }
 
 void TCoreWorkers::Shutdown() {
+    // Every worker gets its stop marker before the first wait: a running worker
+    // then ends at its next test instead of spinning on, and a processor
+    // shared by many workers is not held by those still waiting their turn.
+    for (auto worker = FThreads.rbegin(); worker != FThreads.rend(); ++worker) {
+        (*worker)->CoreID.store(-1, std::memory_order_relaxed);
+        (*worker)->Terminate();
+    }
     while (!FThreads.empty()) {
-        TMyThread& worker = *FThreads.back();
-        worker.CoreID.store(-1, std::memory_order_relaxed);
-        worker.Terminate();
-        worker.Free();
+        FThreads.back()->Free();
         FThreads.pop_back();
     }
 }

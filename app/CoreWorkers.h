@@ -25,8 +25,9 @@ public:
     // it is: the caller keeps resumes and suspends balanced.
     void Run(int CoreID, bool Run);
 
-    // From the last worker to the first: stop marker, terminate, free (which
-    // resumes a suspended or never-started worker once and waits for it).
+    // From the last worker to the first: stop marker and terminate for all,
+    // then free each (which resumes a suspended or never-started worker once
+    // and waits for it).
     void Shutdown();
 
     // The workers in list order, for inspection.

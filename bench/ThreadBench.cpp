@@ -1,6 +1,7 @@
-// Latency of suspending and resuming a thread, and the time to free many
-// threads in mixed states. Latencies are timed by hand per call; the
+// Latency of suspending and resuming a thread, and the time the program's
+// closing takes to stop many workers in mixed states. Latencies are timed by hand per call; the
 // counters report their median and 99th percentile in microseconds.
+#include "app/CoreWorkers.h"
 #include "platform/Processors.h"
 #include "platform/Thread.h"
 
@@ -128,52 +129,25 @@ void BM_Resume(benchmark::State& state) {
 }
 BENCHMARK(BM_Resume)->UseManualTime()->Iterations(5000);
 
-// N workers spread over the processors, a third each never started, running
-// and suspended, as the program's closing finds them. Each suspended one is
-// stopped before any worker runs, so the set-up never waits for processors
-// that a hundred spinning workers share.
-std::vector<std::unique_ptr<TBenchThread>> MixedWorkers(int count) {
-    const std::vector<int> cpus = OnlineProcessorIds();
-    std::vector<std::unique_ptr<TBenchThread>> workers;
-    for (int i = 0; i < count; ++i) {
-        auto worker = std::make_unique<TBenchThread>();
-        worker->SetAffinity(cpus[static_cast<size_t>(i) % cpus.size()]);
-        worker->SetLowestPriority();
-        if (i % 3 == 2) {
-            worker->Resume();
-            worker->WaitUntilRunning();
-            worker->Suspend();
-        }
-        workers.push_back(std::move(worker));
-    }
-    for (int i = 1; i < count; i += 3)
-        workers[static_cast<size_t>(i)]->Resume();
-    return workers;
-}
-
-int ProcessorCount() {
-    return static_cast<int>(OnlineProcessorIds().size());
-}
-
-enum class TOrder { OneByOne, MarkersFirst };
-
-// Frees the workers last to first. One by one is the program's closing order:
-// stop marker, terminate, free, then the next worker. Markers first sets every
-// stop marker and terminated flag before the first free, so the running
-// workers all end at their next pass instead of one after another.
-void Shutdown(benchmark::State& state, TOrder order) {
+// The program's own workers, N of them, a third each never started, running
+// and suspended, as the program's closing finds them. Workers beyond the
+// processor count share processors. Each suspended one is stopped before any
+// worker runs, so the set-up never waits for processors a hundred spinning
+// workers share.
+void Shutdown(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     std::vector<double> samples;
     for (auto _ : state) {
-        auto workers = MixedWorkers(static_cast<int>(state.range(0)));
-        const auto start = Clock::now();
-        for (auto worker = workers.rbegin(); worker != workers.rend(); ++worker) {
-            (*worker)->CoreID = -1;
-            (*worker)->Terminate();
-            if (order == TOrder::OneByOne)
-                (*worker)->Free();
+        TCoreWorkers workers;
+        workers.Create(count);
+        for (int core = 3; core <= count; core += 3) {
+            workers.Run(core, true);
+            workers.Run(core, false);
         }
-        for (auto worker = workers.rbegin(); worker != workers.rend(); ++worker)
-            (*worker)->Free();
+        for (int core = 2; core <= count; core += 3)
+            workers.Run(core, true);
+        const auto start = Clock::now();
+        workers.Shutdown();
         samples.push_back(Since(start));
         state.SetIterationTime(samples.back());
     }
@@ -181,16 +155,11 @@ void Shutdown(benchmark::State& state, TOrder order) {
     state.counters["max_ms"] = Percentile(samples, 1.0) * 1e3;
 }
 
-// With one worker per processor a running worker has its processor to itself
-// and sees its marker at once. With 256 workers on a few processors, one by
-// one waits for each running worker to be scheduled among dozens of spinning
-// ones (about 45 s for 256 on two processors), so that case is left out.
-BENCHMARK_CAPTURE(Shutdown, OneByOne, TOrder::OneByOne)
-    ->Arg(ProcessorCount())
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Shutdown, MarkersFirst, TOrder::MarkersFirst)
+int ProcessorCount() {
+    return static_cast<int>(OnlineProcessorIds().size());
+}
+
+BENCHMARK(Shutdown)
     ->Arg(ProcessorCount())
     ->Arg(256)
     ->UseManualTime()

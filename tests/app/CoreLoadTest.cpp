@@ -6,6 +6,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -24,7 +25,6 @@ TEST(CoreLoad, TickedProcessorIsFullyLoadedAndOnlyIt) {
     }
 
     workers.Run(1, false);
-    const Loads stopped = MeasureLoads(1s);
-    EXPECT_LE(stopped.First, idle.First + 0.10) << "idle level " << idle.First;
+    EXPECT_LT(MeasureProcessLoad(getpid(), 1s), 0.05) << "the worker still runs";
     workers.Shutdown();
 }

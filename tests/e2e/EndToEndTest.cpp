@@ -125,8 +125,8 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
 
     X.Click(window, StopAllX, StopAllY);
     QThread::msleep(300);
-    const Loads stopped = Measure(1000);
-    EXPECT_LE(stopped.First, idle.First + 0.10) << "idle level " << idle.First;
+    EXPECT_LT(MeasureProcessLoad(Program.processId(), std::chrono::milliseconds(1000)), 0.05)
+        << "the worker still runs";
 
     // Every processor loaded, and the window still answers at once.
     X.Click(window, StartAllX, StartAllY);
@@ -137,7 +137,7 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     X.Click(window, StopAllX, StopAllY);
     EXPECT_LT(answer.elapsed(), 2000);
     QThread::msleep(300);
-    EXPECT_LE(Measure(1000).First, idle.First + 0.10);
+    EXPECT_LT(MeasureProcessLoad(Program.processId(), std::chrono::milliseconds(1000)), 0.05);
 
     X.Click(window, TaskManagerX, TaskManagerY);
     for (int i = 0; i < 100 && !QFile::exists(Home.filePath("monitor-started")); ++i)

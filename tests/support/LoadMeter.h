@@ -11,3 +11,8 @@ struct Loads {
 
 // Sleeps for Span and tells how busy the processors were meanwhile.
 Loads MeasureLoads(std::chrono::milliseconds Span);
+
+// Sleeps for Span and tells how much processor time the process Pid used
+// meanwhile, as a share of one processor (2.0 is two processors' worth).
+// Unlike the machine's load, this is blind to every other program.
+double MeasureProcessLoad(long Pid, std::chrono::milliseconds Span);
