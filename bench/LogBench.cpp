@@ -79,8 +79,9 @@ TFullLog& Full() {
 }
 
 void SaveToFile(benchmark::State& State) {
+    TFullLog& Log = Full(); // made outside the timing
     for (auto _ : State)
-        Full().Log.SaveToFile(Full().Path);
+        Log.Log.SaveToFile(Log.Path);
     State.SetBytesProcessed(State.iterations() * Full().Bytes);
 }
 BENCHMARK(SaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
