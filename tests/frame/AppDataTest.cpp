@@ -2,8 +2,9 @@
 #include "log/RamLog.h"
 #include "platform/EAssertionFailed.h"
 #include "platform/Exception.h"
-#include "tests/support/QtPrinters.h"
+#include "settings/widgets/FormPlacement.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/main/FreshProcess.h"
 
 #include <QCoreApplication>
@@ -167,6 +168,43 @@ TEST(AppData, OpacityDecidesAlphaBlending) {
                                .arg(form->AlphaBlendValue());
             delete form;
         }
+        return failure;
+    });
+}
+
+TEST(AppData, DialogSwitchOffFailsTheMainFormAssertion) {
+    InFreshProcess([] {
+        TAppData appData("Pyrolane", QString(), true, false);
+        AppData = &appData;
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+        ProbeForm* form = nullptr;
+        return Expect(MessageOf<EAssertionFailed>(
+                          [&] { appData.CreateMainForm(form, true, false, flPosOnly); }),
+                      "Assertion failure");
+    });
+}
+
+// A settings folder that cannot be made (a file stands in its way) must not
+// stop the program from starting or from closing; what cannot be saved is logged.
+TEST(AppData, UnwritableSettingsFolderNeitherStopsTheStartNorTheClose) {
+    InFreshProcess([] {
+        const QString blocker = qEnvironmentVariable("HOME") + "/blocker";
+        QFile file(blocker);
+        file.open(QIODevice::WriteOnly);
+        file.close();
+        qputenv("XDG_CONFIG_HOME", blocker.toLocal8Bit());
+        auto* appData = new TAppData("Pyrolane", QString(), true, false);
+        AppData = appData;
+        ProbeForm* form = nullptr;
+        appData->CreateMainForm(form, true, false, flPosOnly);
+        SaveFormState(form, flPosOnly); // what the main window does when it closes
+        delete form;
+        QString failure;
+        const auto& lines = *appData->RamLog->Lines;
+        if (lines.getItem(lines.Count() - 1)->Msg != "Cannot save INI file: " + TAppData::IniFile())
+            failure = "no warning for the form's placement";
+        AppData = nullptr;
+        delete appData;
         return failure;
     });
 }
