@@ -2,6 +2,7 @@
 // its controls, the close button, the processor load read from /proc/stat and
 // its files read from disk.
 #include "tests/e2e/XServer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LoadMeter.h"
 
 #include <QDir>
@@ -89,17 +90,10 @@ protected:
     QString IniFile() const { return Home.filePath(".config/Pyrolane/Pyrolane.ini"); }
     QString AutoStartEntry() const { return Home.filePath(".config/autostart/pyrolane.desktop"); }
 
-    QByteArray Read(const QString& path) const {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Read(const QString& path) const { return ReadBytes(path); }
 
     void Replace(const QByteArray& from, const QByteArray& to) {
-        QByteArray text = Read(IniFile());
-        text.replace(from, to);
-        QFile file(IniFile());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(text);
+        ASSERT_TRUE(WriteBytes(IniFile(), Read(IniFile()).replace(from, to)));
     }
 
     QTemporaryDir Home;

@@ -1,13 +1,14 @@
+#include "settings/widgets/FormPlacement.h"
 #include "frame/AppData.h"
 #include "frame/Desktop.h"
 #include "log/RamLog.h"
 #include "platform/Exception.h"
 #include "platform/KeyStore.h"
 #include "platform/XdgAutoStart.h"
-#include "settings/widgets/FormPlacement.h"
 #include "settings/widgets/IniFileApp.h"
-#include "tests/support/main/FreshProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/main/FreshProcess.h"
 #include "tests/support/main/TestAppData.h"
 
 #include <QDir>
@@ -30,11 +31,9 @@ public:
 
 // The keys of Section in the order they stand in the file, with their values.
 QStringList KeysOf(const QString& file, const QString& section) {
-    QFile ini(file);
-    ini.open(QIODevice::ReadOnly);
     QStringList keys;
     bool inside = false;
-    for (const QString& line : QString::fromUtf8(ini.readAll()).split('\n')) {
+    for (const QString& line : QString::fromUtf8(ReadBytes(file)).split('\n')) {
         if (line.startsWith('['))
             inside = line.trimmed().compare("[" + section + "]", Qt::CaseInsensitive) == 0;
         else if (inside && line.contains('='))
@@ -48,13 +47,6 @@ QStringList Names(const QStringList& keys) {
     for (const QString& key : keys)
         names << key.section('=', 0, 0);
     return names;
-}
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(text);
 }
 
 // The program's main form, made once through the application object.
@@ -81,10 +73,11 @@ TEST_F(FormPlacementTest, PlacementOnlySaveWritesTheTwelveKeysInOrder) {
     AppData->SetLastUsedFolder("/data/last/");
     SaveFormState(Main(), flPosOnly);
     const QStringList keys = KeysOf(TAppData::IniFile(), "MainForm");
-    EXPECT_EQ(Names(keys), (QStringList{"WindowState", "Top", "Left", "Width", "Height", "FormFont", "FormFontName",
-                                        "FormFontCharSet", "FormFontColor", "FormFontSize", "FormFontStyle",
-                                        "LastUsedFolder"}));
-    EXPECT_EQ(keys.mid(0, 5), (QStringList{"WindowState=0", "Top=120", "Left=100", "Width=284", "Height=519"}));
+    EXPECT_EQ(Names(keys), (QStringList{"WindowState", "Top", "Left", "Width", "Height", "FormFont",
+                                        "FormFontName", "FormFontCharSet", "FormFontColor",
+                                        "FormFontSize", "FormFontStyle", "LastUsedFolder"}));
+    EXPECT_EQ(keys.mid(0, 5),
+              (QStringList{"WindowState=0", "Top=120", "Left=100", "Width=284", "Height=519"}));
     EXPECT_TRUE(keys.contains("FormFontColor=-16777208")) << "the system's window-text colour";
     EXPECT_TRUE(keys.contains("LastUsedFolder=/data/last/"));
 }
@@ -95,8 +88,8 @@ TEST_F(FormPlacementTest, MaximisedSavesRestoredBoundsAndMinimisedSavesOne) {
     Main()->showMaximized();
     SaveFormState(Main(), flPosOnly);
     EXPECT_EQ(KeysOf(TAppData::IniFile(), "MainForm").mid(0, 5),
-              (QStringList{"WindowState=0", QString("Top=%1").arg(restored.y()), QString("Left=%1").arg(restored.x()),
-                           "Width=284", "Height=519"}));
+              (QStringList{"WindowState=0", QString("Top=%1").arg(restored.y()),
+                           QString("Left=%1").arg(restored.x()), "Width=284", "Height=519"}));
     Main()->showMinimized();
     SaveFormState(Main(), flPosOnly);
     EXPECT_EQ(KeysOf(TAppData::IniFile(), "MainForm").first(), "WindowState=1");
@@ -111,7 +104,9 @@ TEST_F(FormPlacementTest, LoadRestoresStateAndKeepsTheFormOnTheDesktop) {
         Qt::WindowState State;
     } cases[] = {
         {"Top=40\nLeft=50\nWidth=300\nHeight=500\n", {50, 40, 300, 500}, Qt::WindowNoState},
-        {"Top=40\nLeft=5000\nWidth=300\nHeight=500\n", {desktop.width() - 150, 40, 300, 500}, Qt::WindowNoState},
+        {"Top=40\nLeft=5000\nWidth=300\nHeight=500\n",
+         {desktop.width() - 150, 40, 300, 500},
+         Qt::WindowNoState},
         {"WindowState=1\nTop=40\nLeft=50\n", {50, 40, 284, 519}, Qt::WindowMinimized},
         {"WindowState=2\nTop=40\nLeft=50\n", {50, 40, 284, 519}, Qt::WindowMaximized},
         {"Width=300\n",
@@ -121,9 +116,10 @@ TEST_F(FormPlacementTest, LoadRestoresStateAndKeepsTheFormOnTheDesktop) {
     };
     for (const auto& c : cases) {
         SetUp();
-        WriteFile(TAppData::IniFile(), QByteArray("[MainForm]\n") + c.Stored);
+        WriteBytes(TAppData::IniFile(), QByteArray("[MainForm]\n") + c.Stored);
         LoadFormState(Main(), flPosOnly);
-        EXPECT_EQ(Main()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.State) << c.Stored;
+        EXPECT_EQ(Main()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.State)
+            << c.Stored;
         Main()->setWindowState(Qt::WindowNoState);
         EXPECT_EQ(QRect(Main()->pos(), Main()->size()), c.Bounds) << c.Stored;
     }
@@ -136,7 +132,8 @@ TEST_F(FormPlacementTest, FontsRoundTripWithStylesAndSystemColours) {
     font.setItalic(true);
     store.Write("F", font, nullptr);
     EXPECT_EQ(KeysOf(TAppData::IniFile(), "Fonts"),
-              (QStringList{"F=", "FName=DejaVu Sans", "FCharSet=1", "FColor=-16777208", "FSize=11", "FStyle=3"}));
+              (QStringList{"F=", "FName=DejaVu Sans", "FCharSet=1", "FColor=-16777208", "FSize=11",
+                           "FStyle=3"}));
     QFont back;
     QColor color(Qt::red);
     ASSERT_TRUE(store.Read("F", back, &color));
@@ -157,7 +154,7 @@ TEST_F(FormPlacementTest, FixedSizeFormsKeepTheirDesignedSizeAndAutomaticPlaceme
     dialog.setObjectName("Dialog");
     dialog.setWindowFlags(Qt::Dialog);
     dialog.resize(200, 100);
-    WriteFile(TAppData::IniFile(), "[Dialog]\nTop=10\nLeft=20\nWidth=400\nHeight=300\n");
+    WriteBytes(TAppData::IniFile(), "[Dialog]\nTop=10\nLeft=20\nWidth=400\nHeight=300\n");
     LoadFormState(&dialog, flPosOnly);
     EXPECT_EQ(QRect(dialog.pos(), dialog.size()), QRect(20, 10, 200, 100));
 
@@ -179,11 +176,12 @@ TEST_F(FormPlacementTest, NothingIsSavedWhileInitializingAndUnwritableFilesAreLo
     TAppData::Initializing = false;
     EXPECT_FALSE(QFile::exists(TAppData::IniFile()));
 
-    WriteFile(TAppData::IniFile(), "[MainForm]\nTop=1\n");
+    WriteBytes(TAppData::IniFile(), "[MainForm]\nTop=1\n");
     QFile(TAppData::IniFile()).setPermissions(QFile::ReadOwner);
     QFile(TAppData::AppDataFolder(false)).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     SaveFormState(Main(), flPosOnly);
-    QFile(TAppData::AppDataFolder(false)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile(TAppData::AppDataFolder(false))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile(TAppData::IniFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const auto& lines = *AppData->RamLog->Lines;
     const PLogLine last = lines.getItem(lines.Count() - 1);
@@ -198,11 +196,12 @@ TEST(AppSettings, MissingKeysTakeTheirDefaultsAndHintTypeKeepsItsLowByte) {
     InFreshProcess([] {
         QCoreApplication::setApplicationName("Pyrolane");
         TAppData::AppName = "Pyrolane";
-        WriteFile(TAppData::IniFile(), "[AppData Settings]\nOpacity=200\nHintType=258\n");
+        WriteBytes(TAppData::IniFile(), "[AppData Settings]\nOpacity=200\nHintType=258\n");
         TAppData appData("Pyrolane", QString(), true, false);
         QString failure;
         if (appData.RunningFirstTime() || appData.HideHint() != 2500 || !appData.ShowLogOnError() ||
-            appData.AutoStartUp || appData.Minimize2Tray || appData.Opacity != 200 || appData.HintType != htStatBar)
+            appData.AutoStartUp || appData.Minimize2Tray || appData.Opacity != 200 ||
+            appData.HintType != htStatBar)
             failure = "wrong values loaded";
         if (QFile::exists(TXdgAutoStart().EntryFileName(TAppData::AppShortName())))
             failure += " autostart entry with AutoStartUp off";
@@ -213,7 +212,7 @@ TEST(AppSettings, MissingKeysTakeTheirDefaultsAndHintTypeKeepsItsLowByte) {
 TEST(AppSettings, SecondStartWritesTheLogOnEntry) {
     InFreshProcess([] {
         TAppData::AppName = "Pyrolane";
-        WriteFile(TAppData::IniFile(), "[AppData Settings]\nAutoStartUp=1\n");
+        WriteBytes(TAppData::IniFile(), "[AppData Settings]\nAutoStartUp=1\n");
         TAppData appData("Pyrolane", QString(), true, false);
         QFile entry(TXdgAutoStart().EntryFileName(TAppData::AppShortName()));
         if (!entry.open(QIODevice::ReadOnly))
@@ -234,9 +233,11 @@ TEST(AppSettings, FirstRunRegistersAndTheCloseWritesTheSettingsSection) {
             NamedForm* form = nullptr;
             appData.CreateMainForm(form, true, false, flPosOnly);
             const TKeyStore keys;
-            const auto uninstall = QString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pyrolane");
+            const auto uninstall =
+                QString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pyrolane");
             if (keys.ReadText(uninstall, "DisplayName") != "Pyrolane" ||
-                keys.ReadText(uninstall, "UninstallString") != TAppData::SysDir() + "Uninstall.exe" ||
+                keys.ReadText(uninstall, "UninstallString") !=
+                    TAppData::SysDir() + "Uninstall.exe" ||
                 TAppData::ReadAppDataFolder("Pyrolane") != TAppData::AppDataFolder(false) ||
                 TAppData::ReadInstalationFolder("Pyrolane") != TAppData::CurFolder())
                 failure += "first-run values missing; ";
@@ -246,8 +247,8 @@ TEST(AppSettings, FirstRunRegistersAndTheCloseWritesTheSettingsSection) {
             AppData = nullptr;
         }
         const QStringList keys = KeysOf(TAppData::IniFile(), "AppData Settings");
-        if (keys != QStringList{"AutoStartUp=1", "StartMinim=0", "Minimize2Tray=1", "HideHint=4000", "Opacity=250",
-                                "ShowOnError=0", "HintType=1"})
+        if (keys != QStringList{"AutoStartUp=1", "StartMinim=0", "Minimize2Tray=1", "HideHint=4000",
+                                "Opacity=250", "ShowOnError=0", "HintType=1"})
             failure += "settings section: " + keys.join(", ");
         if (QFile::exists(TXdgAutoStart().EntryFileName(TAppData::AppShortName())))
             failure += "autostart entry on a first start";

@@ -1,4 +1,5 @@
 #include "settings/IniFileEx.h"
+#include "tests/support/FileBytes.h"
 
 #include "platform/EIniFileException.h"
 #include "platform/EPlatformError.h"
@@ -19,16 +20,8 @@ protected:
 
     void TearDown() override { TRegionalFormats::Set(QLocale::system()); }
 
-    void Put(const QByteArray& Bytes) const {
-        QDir().mkpath(QFileInfo(Name).path());
-        QFile file(Name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-    }
-    QByteArray Bytes() const {
-        QFile file(Name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    void Put(const QByteArray& Bytes) const { ASSERT_TRUE(WriteBytes(Name, Bytes)); }
+    QByteArray Bytes() const { return ReadBytes(Name); }
 };
 
 TEST_F(IniFileExTest, ConstructionCreatesTheFolderButNotTheFile) {

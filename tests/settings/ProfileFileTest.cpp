@@ -1,4 +1,5 @@
 #include "platform/ProfileFile.h"
+#include "tests/support/FileBytes.h"
 
 #include "platform/EIniFileException.h"
 #include "platform/Exception.h"
@@ -19,15 +20,8 @@ protected:
     QTemporaryDir Dir;
     QString Name = Dir.filePath("settings.ini");
 
-    void Put(const QByteArray& Bytes) const {
-        QFile file(Name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
-    }
-    QByteArray Bytes() const {
-        QFile file(Name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    void Put(const QByteArray& Bytes) const { ASSERT_TRUE(WriteBytes(Name, Bytes)); }
+    QByteArray Bytes() const { return ReadBytes(Name); }
 };
 
 TEST_F(ProfileFileTest, WritesCreateTheFileSectionsAndKeysInOrder) {
