@@ -2,11 +2,12 @@
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/main/TestAppData.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -207,6 +208,15 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     EXPECT_EQ(Form->lblMask->text(), "Core(s) to test");
     EXPECT_FALSE(Form->Logo->pixmap().isNull()) << "the logo did not decode";
     EXPECT_EQ(Form->Logo->pixmap().size(), QSize(284, 83));
+
+    // Assistive technology sees each control under its caption.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Box(1), Box(2), Form->btnStartAll, Form->btnStopAll,
+                                         Form->btnNew, Form->btnTaskMgr, Form->lblHomePage}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), control->property("text").toString());
+    }
 
     // Keyboard order: the processor boxes, then the buttons.
     QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll,
