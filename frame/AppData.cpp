@@ -239,7 +239,7 @@ QString TAppData::GetVersionInfoV() {
 
 QString TAppData::AppDataFolder(bool ForceDir) {
     CheckAppNameForFiles();
-    const QString folder = Trail(Trail(SettingsFolder()) + AppName);
+    QString folder = Trail(Trail(SettingsFolder()) + AppName);
     if (ForceDir)
         ForceDirectories(folder);
     return folder;
@@ -247,7 +247,7 @@ QString TAppData::AppDataFolder(bool ForceDir) {
 
 QString TAppData::AppDataFolderAllUsers() const {
     CheckAppNameForFiles();
-    const QString folder = Trail(Trail(AllUsersDataFolder()) + AppName);
+    QString folder = Trail(Trail(AllUsersDataFolder()) + AppName);
     ForceDirectories(folder);
     return folder;
 }

@@ -12,7 +12,7 @@ namespace {
 QString FindStyleFile(const QString& name) {
     QDirIterator styles(":/styles", {"*.qss"}, QDir::Files);
     while (styles.hasNext()) {
-        const QString path = styles.next();
+        QString path = styles.next();
         if (QFileInfo(path).completeBaseName().compare(name, Qt::CaseInsensitive) == 0)
             return path;
     }

@@ -28,7 +28,7 @@ bool IsAddress(const QString& target) {
 
 QString FindFirst(const QStringList& names) {
     for (const QString& name : names) {
-        const QString path = QStandardPaths::findExecutable(name);
+        QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())
             return path;
     }

@@ -73,9 +73,11 @@ public:
 int PosixLauncher::StartProgram(const QString& Program, const QStringList& Args,
                                 const QString& WorkDir) {
     std::vector<QByteArray> storage{Program.toLocal8Bit()};
+    storage.reserve(static_cast<std::size_t>(Args.size()) + 1);
     for (const QString& arg : Args)
         storage.push_back(arg.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (QByteArray& item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);

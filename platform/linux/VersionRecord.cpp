@@ -29,7 +29,7 @@ bool ReadSections(QFile& file, const Elf64_Ehdr& header, std::vector<Elf64_Shdr>
 bool NameIs(QFile& file, const Elf64_Shdr& names, const Elf64_Shdr& section, const char* wanted) {
     const std::size_t length = std::strlen(wanted) + 1;
     if (section.sh_name + length > names.sh_size ||
-        !file.seek(static_cast<qint64>(names.sh_offset + section.sh_name)))
+        !file.seek(static_cast<qint64>(names.sh_offset) + static_cast<qint64>(section.sh_name)))
         return false;
     const QByteArray name = file.read(static_cast<qint64>(length));
     return name.size() == static_cast<qsizetype>(length) &&
