@@ -31,7 +31,7 @@ enum class TWindow { Open, Committed, Closed };
 // stacks of ended threads for reuse (its cache holds 40 MiB) instead of
 // unmapping each one: with the default 8 MiB, freeing 256 threads took about
 // 35 ms instead of 22 ms.
-constexpr size_t StackSize = 256 * 1024;
+constexpr size_t StackSize = size_t{256} * 1024;
 constexpr int LowestNice = 19;
 constexpr int LowerBy = 2;
 

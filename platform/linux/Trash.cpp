@@ -36,7 +36,7 @@ QByteArray TrashInfo(const QString& Source) {
 // trashing items of the same name at once never take the same slot.
 QString ReserveName(const QString& Trash, const QString& Base, const QString& Source) {
     for (int n = 1;; ++n) {
-        const QString name = n == 1 ? Base : QString("%1.%2").arg(Base).arg(n);
+        QString name = n == 1 ? Base : QString("%1.%2").arg(Base).arg(n);
         const QByteArray info = QFile::encodeName(Trash + "info/" + name + ".trashinfo");
         const int fd = ::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
