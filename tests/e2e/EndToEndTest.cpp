@@ -184,6 +184,7 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
     QThread::msleep(300);
     Close(window);
     EXPECT_TRUE(Read(IniFile()).contains("Top=150\nLeft=100\n"));
+    EXPECT_EQ(Read(Home.filePath(".config/Vellworks/registry.ini")), keys) << "first-run writes on a later start";
 
     // ...it comes back at the new place; a log-on start switched off removes the entry.
     Replace("AutoStartUp=1", "AutoStartUp=0");
