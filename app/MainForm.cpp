@@ -4,7 +4,6 @@
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "frame/StyleManager.h"
-#include "platform/Failure.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/MessageBoxes.h"
 #include "system/Shell.h"
@@ -151,7 +150,7 @@ void TMainForm::LateInit() {
     TStyleManager::TrySetStyle("Amakrits");
     try {
         FCoreCount = CoreCountSource();
-    } catch (const Failure&) {
+    } catch (const std::exception&) {
         MsgBoxWarning("Cannot get CPU count info!");
         FCoreCount = 0;
     }
@@ -209,7 +208,8 @@ void TMainForm::btnStartAllClick() {
         for (TVellCheckBox* box : CoreBoxes())
             if (box->Tag <= (CoreCountSource()))
                 box->setChecked(true);
-    } catch (const Failure&) {
+    } catch (const std::exception&) {
+        // No error may leave a slot; the same warning as at start-up.
         MsgBoxWarning("Cannot get CPU count info!");
     }
 }

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "frame/AppData.h"
 #include "frame/Application.h"
+#include "platform/Failure.h"
 #include "platform/FixedFileInfo.h"
 #include "platform/RegionalFormats.h"
 #include "system/Files.h"
@@ -13,6 +14,24 @@
 PYRO_DEFINE_VERSION_RECORD(PYRO_VERSION_MAJOR, PYRO_VERSION_MINOR, PYRO_VERSION_PATCH,
                            PYRO_VERSION_TWEAK);
 
+namespace {
+
+// Builds the application object and the main window, runs the event loop and
+// takes it all down in order: forms first (the main window stops its workers
+// and saves its place), then the application object (it saves the settings).
+int Run(TApplication& application) {
+    auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
+    AppData = appData.get();
+    AppData->CreateMainForm(MainForm, true, false, flPosOnly);
+    const int result = application.exec();
+    delete MainForm;
+    MainForm = nullptr;
+    AppData = nullptr;
+    return result;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     TRegionalFormats::Capture();
@@ -20,15 +39,11 @@ int main(int argc, char** argv) {
     SetMessageBoxService(&boxes);
     QtFileDialogs dialogs;
     SetFileDialogs(&dialogs);
-    auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
-    AppData = appData.get();
-    AppData->CreateMainForm(MainForm, true, false, flPosOnly);
-    const int result = application.exec();
-    // Forms first (the main window stops its workers and saves its place),
-    // then the application object (it saves the settings).
-    delete MainForm;
-    MainForm = nullptr;
-    AppData = nullptr;
-    appData.reset();
-    return result;
+    try {
+        return Run(application);
+    } catch (const Failure& error) {
+        // A start that fails is told to the user, not ended by the runtime.
+        MsgBoxError(error.Message());
+        return 1;
+    }
 }

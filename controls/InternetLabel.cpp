@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 TInternetLabel::TInternetLabel(QWidget* Owner) : QLabel(Owner) {
     setCursor(Qt::PointingHandCursor);
@@ -76,9 +77,16 @@ void TInternetLabel::leaveEvent(QEvent* Event) {
         OnMouseLeave(this);
 }
 
+void TInternetLabel::mousePressEvent(QMouseEvent* Event) {
+    QLabel::mousePressEvent(Event);
+    FPressed = Event->button() == Qt::LeftButton;
+}
+
 void TInternetLabel::mouseReleaseEvent(QMouseEvent* Event) {
     QLabel::mouseReleaseEvent(Event);
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+    const bool pressed = std::exchange(FPressed, false);
+    if (pressed && Event->button() == Qt::LeftButton &&
+        rect().contains(Event->position().toPoint()))
         Click();
 }
 

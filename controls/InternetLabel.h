@@ -49,6 +49,7 @@ protected:
     virtual bool DoLinkActivating();
     void enterEvent(QEnterEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 
@@ -58,6 +59,7 @@ private:
     void SetUnderline(bool On);
 
     bool FMouseOver = false;
+    bool FPressed = false; // the left button went down on the label
     QString FLink;
     bool FAutoHint = false;
     bool FVisited = false;

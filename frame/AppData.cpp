@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPalette>
+#include <QPointer>
 #include <QToolTip>
 
 TAppData* AppData = nullptr;
@@ -164,10 +165,10 @@ void TAppData::SetUpForm(TForm* Form, bool Show, TFormLoading Loading, QWidget* 
 void TAppData::ShowModal(TForm* Form) {
     Form->setWindowModality(Qt::ApplicationModal);
     Form->show();
-    QEventLoop loop;
-    QObject::connect(Form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    while (Form->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    // A form may free itself on closing: watch it through a guarded pointer.
+    const QPointer<TForm> form(Form);
+    while (form && form->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TAppData::ApplyFormLook(TForm* Form) {
@@ -188,7 +189,7 @@ void TAppData::SetFont(const QFont& Value) {
     FFontSet = true;
     if (!wasSet)
         return;
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::allWidgets())
         if (auto* form = qobject_cast<TForm*>(widget))
             form->setFont(Value);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStandardPaths>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int Accepted = 42;
 constexpr int NoAssociation = 31;
+constexpr int OpenerWaitMs = 500;
+constexpr int OpenerPollMs = 10;
 
 int ShellCodeFromErrno(int error) {
     switch (error) {
@@ -68,10 +71,58 @@ public:
     posix_spawn_file_actions_t Actions{};
 };
 
+// xdg-open ends with 0 on success, 2 for a file that does not exist, 3 when
+// no tool to open it is found and 4 when opening failed.
+int ShellCodeFromOpenerStatus(int status) {
+    if (!WIFEXITED(status))
+        return 1;
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        return Accepted;
+    case 2:
+        return 2;
+    case 3:
+    case 4:
+        return NoAssociation;
+    default:
+        return 1;
+    }
+}
+
 } // namespace
 
 int PosixLauncher::StartProgram(const QString& Program, const QStringList& Args,
                                 const QString& WorkDir) {
+    pid_t pid = 0;
+    const int code = Spawn(Program, Args, WorkDir, pid);
+    if (code == Accepted)
+        Reap(pid);
+    return code;
+}
+
+int PosixLauncher::OpenWithDefault(const QString& Target) {
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty())
+        return NoAssociation;
+    pid_t pid = 0;
+    const int code = Spawn(opener, {Target}, QString(), pid);
+    if (code != Accepted)
+        return code;
+    // The opener hands the target on and ends at once, or says at once that it
+    // cannot. One still busy after a moment (some browsers keep it until they
+    // close) is taken as having accepted the request.
+    for (int waited = 0; waited < OpenerWaitMs; waited += OpenerPollMs) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return ShellCodeFromOpenerStatus(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(OpenerPollMs));
+    }
+    Reap(pid);
+    return Accepted;
+}
+
+int PosixLauncher::Spawn(const QString& Program, const QStringList& Args, const QString& WorkDir,
+                         pid_t& Pid) {
     std::vector<QByteArray> storage{Program.toLocal8Bit()};
     storage.reserve(static_cast<std::size_t>(Args.size()) + 1);
     for (const QString& arg : Args)
@@ -86,18 +137,11 @@ int PosixLauncher::StartProgram(const QString& Program, const QStringList& Args,
     const QByteArray dir = WorkDir.toLocal8Bit();
     if (!dir.isEmpty())
         posix_spawn_file_actions_addchdir_np(&setup.Actions, dir.constData());
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environ);
-    if (error != 0)
-        return ShellCodeFromErrno(error);
-    // Reap the child whenever it ends, so that it never lingers as a zombie.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    return Accepted;
+    const int error = posix_spawn(&Pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environ);
+    return error == 0 ? Accepted : ShellCodeFromErrno(error);
 }
 
-int PosixLauncher::OpenWithDefault(const QString& Target) {
-    const QString opener = QStandardPaths::findExecutable("xdg-open");
-    if (opener.isEmpty())
-        return NoAssociation;
-    return StartProgram(opener, {Target}, QString());
+void PosixLauncher::Reap(pid_t Pid) {
+    // Reap the child whenever it ends, so that it never lingers as a zombie.
+    std::thread([Pid] { waitpid(Pid, nullptr, 0); }).detach();
 }

@@ -122,6 +122,15 @@ TEST_F(InternetLabelTest, ColourSettersOnlyShowWhatApplies) {
     EXPECT_EQ(Label.FontColor(), QColor(Qt::green));
 }
 
+TEST_F(InternetLabelTest, ReleaseWithoutAPressOnTheLabelIsNoClick) {
+    Label.SetLink("https://example.org/");
+    Label.resize(100, 20);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Label, &release);
+    EXPECT_TRUE(Launches.Calls.isEmpty());
+}
+
 TEST_F(InternetLabelTest, KeyboardActivatesTheLink) {
     Label.SetLink("https://example.org/");
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -46,6 +46,18 @@ protected:
     void LateInit() override { ++LateInits; }
 };
 
+// A form that closes itself as soon as it is up, and frees itself on closing.
+class SelfClosingForm final : public TForm {
+public:
+    explicit SelfClosingForm(QWidget* Parent = nullptr) : TForm(Parent) {
+        setObjectName("SelfClosingForm");
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+protected:
+    void LateInit() override { close(); }
+};
+
 } // namespace
 
 // Everything that needs the program's one application object, in the order of
@@ -206,5 +218,17 @@ TEST(AppData, UnwritableSettingsFolderNeitherStopsTheStartNorTheClose) {
         AppData = nullptr;
         delete appData;
         return failure;
+    });
+}
+
+TEST(AppData, ModalFormThatFreesItselfEndsTheWait) {
+    InFreshProcess([] {
+        TAppData appData("Pyrolane", QString(), true, false);
+        AppData = &appData;
+        ProbeForm* main = nullptr;
+        appData.CreateMainForm(main, true, false, flPosOnly);
+        appData.CreateFormModal<SelfClosingForm>(flPosOnly, main);
+        delete main;
+        return QString();
     });
 }

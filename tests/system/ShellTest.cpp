@@ -1,9 +1,9 @@
 #include "system/Shell.h"
 #include "platform/linux/PosixLauncher.h"
 #include "system/MessageBoxes.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,6 +101,23 @@ TEST_F(ShellTest, TaskManagerIsTheFirstSystemMonitorOnThePath) {
     QFile::remove(Dir.filePath("xfce4-taskmanager"));
     QFile::remove(Dir.filePath("lxtask"));
     EXPECT_EQ(GetTaskManagerPath(), "gnome-system-monitor");
+    qputenv("PATH", path);
+}
+
+// The real launcher asks the desktop's opener and hears its answer.
+TEST_F(ShellTest, RealOpenerReportsWhatCannotBeOpened) {
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", Dir.path().toLocal8Bit());
+    PosixLauncher launcher;
+    EXPECT_EQ(launcher.OpenWithDefault("https://example.org/"), 31) << "no opener at all";
+    const struct {
+        const char* Exit;
+        int Code;
+    } cases[] = {{"0", 42}, {"2", 2}, {"3", 31}, {"4", 31}};
+    for (const auto& c : cases) {
+        MakeFile("xdg-open", QByteArray("#!/bin/sh\nexit ") + c.Exit + "\n", true);
+        EXPECT_EQ(launcher.OpenWithDefault("https://example.org/"), c.Code) << c.Exit;
+    }
     qputenv("PATH", path);
 }
 
