@@ -48,10 +48,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
 }
 
 QImage LoadLogo() {
-    return DecodeJpeg([] {
-        QFile file(":/logo.jpg");
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }());
+    QFile file(":/logo.jpg");
+    return file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
 }
 
 } // namespace

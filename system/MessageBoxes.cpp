@@ -14,14 +14,6 @@ QString ComposeCaption(const QString& Caption) {
     return Caption.isEmpty() ? title : title + " - " + Caption;
 }
 
-} // namespace
-
-IMessageBoxService* SetMessageBoxService(IMessageBoxService* NewService) {
-    IMessageBoxService* previous = Service;
-    Service = NewService;
-    return previous;
-}
-
 QString ExpandLineBreakMarkers(QString Text) {
     // Three passes, each over the result of the one before, so that
     // "one CRLF two" yields two lines with no stray blanks.
@@ -29,6 +21,14 @@ QString ExpandLineBreakMarkers(QString Text) {
     Text.replace(" CRLF", "CRLF");
     Text.replace("CRLF", "\r\n");
     return Text;
+}
+
+} // namespace
+
+IMessageBoxService* SetMessageBoxService(IMessageBoxService* NewService) {
+    IMessageBoxService* previous = Service;
+    Service = NewService;
+    return previous;
 }
 
 int MsgBoxGeneric(const QString& Text, const QString& Caption, int Flags) {

@@ -42,7 +42,3 @@ int MsgBoxWarning(const QString& Text);
 
 // An error box with a single OK button.
 int MsgBoxError(const QString& Text);
-
-// The text transformation of MsgBoxGeneric, on its own for callers that show
-// text elsewhere.
-QString ExpandLineBreakMarkers(QString Text);

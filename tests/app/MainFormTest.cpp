@@ -34,6 +34,11 @@ protected:
     void Start(int cores) {
         TMainForm::CoreCountSource = [cores] { return cores; };
         Form = std::make_unique<TMainForm>();
+        DeliverLateInit();
+    }
+
+    // What the application object does for every form it creates.
+    void DeliverLateInit() {
         QCoreApplication::postEvent(Form.get(),
                                     new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
         QCoreApplication::processEvents();
@@ -58,9 +63,7 @@ TEST_F(MainFormTest, ShowsOneClearedBoxPerProcessorTopToBottomAfterLateInit) {
     Form = std::make_unique<TMainForm>();
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Form->CoreBoxes().empty());
-    QCoreApplication::postEvent(Form.get(),
-                                new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-    QCoreApplication::processEvents();
+    DeliverLateInit();
 
     EXPECT_TRUE(Form->isVisible());
     ASSERT_EQ(Form->CoreBoxes().size(), 4u);
@@ -124,9 +127,7 @@ TEST_F(MainFormTest, ProcessorOutOfRangeShowsWrongCpuCore) {
 TEST_F(MainFormTest, FailingProcessorCountLeavesAnEmptyGroupAndIdleButtons) {
     TMainForm::CoreCountSource = []() -> int { throw EPlatformError("no processors"); };
     Form = std::make_unique<TMainForm>();
-    QCoreApplication::postEvent(Form.get(),
-                                new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-    QCoreApplication::processEvents();
+    DeliverLateInit();
     ASSERT_EQ(Boxes.Boxes.size(), 1);
     EXPECT_EQ(Boxes.LastText(), "Cannot get CPU count info!");
     EXPECT_EQ(Boxes.Boxes[0].Caption, "Pyrolane - Warning");
