@@ -1,11 +1,16 @@
 #include "frame/AppData.h"
 
 #include "frame/Desktop.h"
+#include "frame/FilePrompts.h"
+#include "frame/ProcessActions.h"
 #include "frame/Registry.h"
+#include "frame/SingleInstance.h"
 #include "log/RamLog.h"
 #include "platform/Assert.h"
 #include "platform/EIniFileException.h"
+#include "platform/EPlatformError.h"
 #include "platform/Exception.h"
+#include "platform/InstanceTransfer.h"
 #include "platform/KnownFolders.h"
 #include "platform/VersionRecord.h"
 #include "platform/WindowMessages.h"
@@ -204,7 +209,7 @@ void TAppData::SetShowLogOnError(bool Value) {
 }
 
 QString TAppData::LastUsedFolder() const {
-    return FLastFolder;
+    return FLastFolder.isEmpty() ? GetMyDocuments() : FLastFolder;
 }
 
 void TAppData::RaiseIfStillInitializing() {
@@ -232,6 +237,20 @@ QString TAppData::GetVersionInfo(bool ShowBuildNo) {
     if (ShowBuildNo)
         text += "." + QString::number(info.dwFileVersionLS & 0xFFFF);
     return text;
+}
+
+quint16 TAppData::GetVersionInfoMajor() {
+    TFixedFileInfo info;
+    return ReadFixedFileInfo(QCoreApplication::applicationFilePath(), info)
+               ? static_cast<quint16>(info.dwFileVersionMS >> 16)
+               : 0;
+}
+
+quint16 TAppData::GetVersionInfoMinor() {
+    TFixedFileInfo info;
+    return ReadFixedFileInfo(QCoreApplication::applicationFilePath(), info)
+               ? static_cast<quint16>(info.dwFileVersionMS & 0xFFFF)
+               : 0;
 }
 
 QString TAppData::GetVersionInfoV() {
@@ -379,4 +398,76 @@ bool TAppData::RunFileAtWinStartUp(const QString& FilePath, bool Active) {
 
 bool TAppData::RunSelfAtWinStartUp(bool Active) {
     return RunFileAtWinStartUp(QCoreApplication::applicationFilePath(), Active);
+}
+
+void TAppData::SetSingleInstanceName(QWidget& Window) {
+    // A name another live instance holds stays with it: this window is then
+    // simply not findable, as the second of two windows of one class would be.
+    try {
+        TSingleInstance::Listen(Window, FSingleInstClassName);
+    } catch (const EPlatformError& e) {
+        LogWarn(e.Message());
+    }
+}
+
+bool TAppData::InstanceRunning() const {
+    return TSingleInstance::Running(FSingleInstClassName);
+}
+
+void TAppData::ResurectInstance(const QString& CommandLine) const {
+    TSingleInstance::Send(FSingleInstClassName, CopyDataID, CommandLine);
+}
+
+bool TAppData::ExtractData(RCopyDataMessage& Msg, QString& s) {
+    s.clear();
+    if (Msg.dwData != CopyDataID)
+        return false;
+    const bool result = TSingleInstance::Extract(Msg, CopyDataID, s);
+    Restore();
+    return result;
+}
+
+void TAppData::Restore() {
+    TProcessActions::Restore(FMainForm);
+}
+
+void TAppData::Restart() {
+    TProcessActions::Restart();
+}
+
+void TAppData::SelfDelete() {
+    TProcessActions::SelfDelete();
+}
+
+void TAppData::HideFromTaskbar() {
+    if (!TProcessActions::HideFromTaskbar(FMainForm))
+        LogVerb("This desktop offers no way to leave a window out of the taskbar.");
+}
+
+void TAppData::SetMaxPriority() {
+    TProcessActions::SetMaxPriority();
+}
+
+bool TAppData::PromptToSaveFile(QString& FileName, const QString& Filter, const QString& DefaultExt,
+                                const QString& Title) {
+    return PromptForFileName(FileName, true, Filter, DefaultExt, Title,
+                             TFilePrompts::StartFolder(FileName));
+}
+
+bool TAppData::PromptToLoadFile(QString& FileName, const QString& Filter, const QString& Title) {
+    return PromptForFileName(FileName, false, Filter, QString(), Title,
+                             TFilePrompts::StartFolder(FileName));
+}
+
+bool TAppData::PromptForFileName(QString& FileName, bool SaveDialog, const QString& Filter,
+                                 const QString& DefaultExt, const QString& Title,
+                                 const QString& InitialDir) {
+    const QString start = InitialDir.isEmpty() ? AppDataFolder(false) : InitialDir;
+    return TFilePrompts::Prompt(FileName, SaveDialog, Filter, DefaultExt, Title, start,
+                                FLastFolder);
+}
+
+bool TAppData::BetaTesterMode() {
+    return QFileInfo::exists(SysDir() + "betatester") ||
+           QFileInfo::exists(CurFolder() + "betatester");
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TRamLog;
+struct RCopyDataMessage;
 struct TFixedFileInfo;
 
 // How hints are shown; stored and persisted only.
@@ -100,6 +101,34 @@ public:
     // FilePath, named after its file name without extension. False when that
     // cannot be done.
     static bool RunFileAtWinStartUp(const QString& FilePath, bool Active);
+
+    // Single instance: SetSingleInstanceName makes Window (the main form, while
+    // it is being made) findable under SingleInstClassName; a later instance
+    // asks InstanceRunning and hands its command line over with
+    // ResurectInstance; the window passes each TCopyDataEvent's message to
+    // ExtractData. See frame/SingleInstance.h.
+    void SetSingleInstanceName(QWidget& Window);
+    bool InstanceRunning() const;
+    void ResurectInstance(const QString& CommandLine) const;
+    bool ExtractData(RCopyDataMessage& Msg, QString& s);
+
+    // Process actions; see frame/ProcessActions.h.
+    void Restore();
+    void Restart();
+    void SelfDelete();
+    void HideFromTaskbar();
+    void SetMaxPriority();
+
+    // Version numbers, file prompts and the beta-tester marker.
+    static quint16 GetVersionInfoMajor();
+    static quint16 GetVersionInfoMinor();
+    bool PromptToSaveFile(QString& FileName, const QString& Filter, const QString& DefaultExt,
+                          const QString& Title);
+    bool PromptToLoadFile(QString& FileName, const QString& Filter, const QString& Title);
+    bool PromptForFileName(QString& FileName, bool SaveDialog, const QString& Filter,
+                           const QString& DefaultExt, const QString& Title,
+                           const QString& InitialDir);
+    static bool BetaTesterMode();
 
     // Logging facade over the RAM log.
     void LogVerb(const QString& Msg);

@@ -1,10 +1,12 @@
 #include "tests/support/TempHome.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
-const char* const Variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
+const char* const Variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR",
+                                 "XDG_RUNTIME_DIR"};
 
 } // namespace
 
@@ -13,10 +15,13 @@ TempHome::TempHome() {
         FSaved[name] =
             qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     QDir().mkpath(Home() + "tmp");
+    QDir().mkpath(Home() + "run");
+    QFile::setPermissions(Home() + "run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", FDir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (Home() + ".config").toUtf8());
     qputenv("XDG_DATA_HOME", (Home() + ".local/share").toUtf8());
     qputenv("TMPDIR", (Home() + "tmp").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (Home() + "run").toUtf8());
 }
 
 TempHome::~TempHome() {

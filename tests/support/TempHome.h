@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 
-// A throw-away home for one test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and
-// TMPDIR point into a fresh temporary folder for the fixture's lifetime, so
-// the known folders, the key store, the autostart entries and the Trash all
-// land there. The previous values are put back afterwards.
+// A throw-away home for one test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_RUNTIME_DIR (a 0700 folder) and TMPDIR point into a fresh temporary folder for the fixture's
+// lifetime, so the known folders, the key store, the autostart entries and the Trash all land
+// there. The previous values are put back afterwards.
 class TempHome final {
 public:
     TempHome();
@@ -21,6 +21,7 @@ public:
     QString Home() const { return FDir.path() + '/'; }
     QString Config() const { return Home() + ".config/"; }
     QString Data() const { return Home() + ".local/share/"; }
+    QString Runtime() const { return Home() + "run/"; }
 
 private:
     QTemporaryDir FDir;
