@@ -4,6 +4,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/EPlatformError.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RawSocket.h"
 #include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
@@ -35,38 +36,6 @@ template <class Work> auto WhileServing(Work work) {
     while (future.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return future.get();
-}
-
-// A raw client that sends Bytes, closes its half and returns what came back.
-QByteArray SendRaw(const QString& Path, const QByteArray& Bytes, bool CloseHalf = true) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(Path);
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    QByteArray reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ::send(fd, Bytes.constData(), static_cast<size_t>(Bytes.size()), MSG_NOSIGNAL);
-        if (CloseHalf)
-            ::shutdown(fd, SHUT_WR);
-        char buffer[16];
-        ssize_t n;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            reply.append(buffer, n);
-    }
-    ::close(fd);
-    return reply;
-}
-
-// A socket file left behind by a listener that is gone.
-void MakeStaleSocket(const QString& Path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(Path);
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::close(fd);
 }
 
 class InstanceChannel : public testing::Test {
