@@ -128,6 +128,9 @@ TEST_F(SingleInstance, SelfDeleteRemovesTheProgramAndTheScriptAfterTheEnd) {
     qputenv("TMPDIR", (Home.Home() + "tmp/" + HostilePart).toUtf8());
     const QString script = Home.Home() + "tmp/" + HostilePart + "/my.sh";
 
+    // The script runs where the program ran: a word that escaped its quotes
+    // would leave its mark here.
+    QDir::setCurrent(Home.Home());
     Helper program({"selfdelete"}, copy);
     EXPECT_TRUE(program.Finish());
     QElapsedTimer timer;
