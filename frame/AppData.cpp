@@ -2,6 +2,7 @@
 
 #include "frame/Desktop.h"
 #include "frame/FilePrompts.h"
+#include "frame/HintStyle.h"
 #include "frame/ProcessActions.h"
 #include "frame/Registry.h"
 #include "frame/SingleInstance.h"
@@ -81,6 +82,7 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
     QPalette hints = QToolTip::palette();
     hints.setColor(QPalette::ToolTipBase, FromColorRef(HintColor));
     QToolTip::setPalette(hints);
+    THintStyle::Install(FHideHint);
     if (FRunningFirstTime)
         SetFirstRunDefaults();
     else
@@ -201,6 +203,7 @@ void TAppData::SetFont(const QFont& Value) {
 
 void TAppData::SetHideHint(int Value) {
     FHideHint = Value;
+    THintStyle::Install(Value);
 }
 
 void TAppData::SetShowLogOnError(bool Value) {

@@ -1,6 +1,9 @@
 #include "frame/Form.h"
 
+#include "frame/ScreenSnap.h"
+
 #include <QCloseEvent>
+#include <QScreen>
 
 TForm::TForm(QWidget* Parent) : QWidget(Parent) {}
 
@@ -22,4 +25,14 @@ void TForm::closeEvent(QCloseEvent* Event) {
         Event->accept();
     else
         Event->ignore();
+}
+
+void TForm::moveEvent(QMoveEvent* Event) {
+    QWidget::moveEvent(Event);
+    if (!ScreenSnap || !isWindow() || !screen())
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint snapped = SnapToEdges(frame, screen()->availableGeometry(), SnapBuffer);
+    if (snapped != frame.topLeft())
+        move(snapped);
 }

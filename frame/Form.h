@@ -30,7 +30,8 @@ public:
 
     QString Name() const { return objectName(); }
 
-    // How close to a screen edge a moved form snaps to it, and whether it does.
+    // How close to a screen edge a moved form snaps to it, and whether it does
+    // (to the edges of the work area of the screen it is on).
     int SnapBuffer = 10;
     bool ScreenSnap = false;
 
@@ -44,6 +45,7 @@ public:
 protected:
     bool event(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
 
     // Runs once, from the event loop, after the application object created the form.
     virtual void LateInit() {}
