@@ -156,7 +156,7 @@ void TMainForm::LateInit() {
     SetTabOrder();
     FWorkers.Create(FCoreCount);
     show();
-    lblHomePage->SetLink(HomePage);
+    lblHomePage->SetLink(HomePage());
 }
 
 void TMainForm::CreateCoreBoxes() {
@@ -234,5 +234,5 @@ void TMainForm::FormDestroy() {
     FWorkers.Shutdown();
     SaveFormState(this, flPosOnly);
     if (RandomDraw() == 1)
-        OpenURL(HomePage);
+        OpenURL(HomePage());
 }

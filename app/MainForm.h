@@ -2,6 +2,7 @@
 
 #include "app/CoreMask.h"
 #include "app/CoreWorkers.h"
+#include "app/SimilarTools.h"
 #include "frame/Form.h"
 
 #include <QRandomGenerator>
@@ -25,7 +26,7 @@ class TMainForm final : public TForm {
 
 public:
     // The page of similar tools: the link at the top and the rare visit at closing.
-    static constexpr auto HomePage = "https://pyrolane.example.org/similar-tools";
+    static QString HomePage() { return SimilarToolsAddress(); }
 
     // Where the processor count and the one-in-fifty draw come from; tests
     // put their own in place.

@@ -75,7 +75,7 @@ TEST_F(MainFormTest, ShowsOneClearedBoxPerProcessorTopToBottomAfterLateInit) {
         lastTop = Box(core)->y();
         EXPECT_EQ(Suspends(core), 1);
     }
-    EXPECT_EQ(Form->lblHomePage->toolTip(), TMainForm::HomePage);
+    EXPECT_EQ(Form->lblHomePage->toolTip(), TMainForm::HomePage());
     EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the visual style was not applied";
     EXPECT_TRUE(Boxes.Boxes.isEmpty());
 }
@@ -158,7 +158,7 @@ TEST_F(MainFormTest, OneDrawInFiftyVisitsTheSimilarToolsPage) {
         Form.reset();
         if (draw == 1) {
             ASSERT_EQ(Launches.Calls.size(), 1) << draw;
-            EXPECT_EQ(Launches.Calls[0].Opened, TMainForm::HomePage);
+            EXPECT_EQ(Launches.Calls[0].Opened, TMainForm::HomePage());
         } else {
             EXPECT_TRUE(Launches.Calls.isEmpty()) << draw;
         }
@@ -186,7 +186,7 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         QString Caption;
         QString Hint;
     } design[] = {
-        {Form->lblHomePage, {3, 3, 278, 22}, "Similar tools", TMainForm::HomePage},
+        {Form->lblHomePage, {3, 3, 278, 22}, "Similar tools", TMainForm::HomePage()},
         {Form->grpCores,
          {3, 31, 110, 402},
          "Stress core:",
