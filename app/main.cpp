@@ -3,6 +3,7 @@
 #include "frame/Application.h"
 #include "platform/Failure.h"
 #include "platform/FixedFileInfo.h"
+#include "platform/QtPlatformChoice.h"
 #include "platform/RegionalFormats.h"
 #include "system/Files.h"
 #include "system/MessageBoxes.h"
@@ -33,6 +34,7 @@ int Run(TApplication& application) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ApplyQtPlatformChoice(argc, argv);
     TApplication application(argc, argv);
     TRegionalFormats::Capture();
     QtMessageBoxService boxes;
