@@ -5,6 +5,7 @@
 //   listen <class>        findable under <class>; "quit" on stdin ends it
 //   send <class> <text>   prints "running 0|1", then hands <text> over
 //   selfdelete | restart  does that once the event loop runs
+//   hidetaskbar           asks to be left out of the taskbar, then shows
 //   (no argument)         the restarted program: touches $HOME/restarted
 #include "frame/AppData.h"
 #include "frame/Application.h"
@@ -59,6 +60,9 @@ protected:
             AppData->SelfDelete();
         } else if (Mode == "restart") {
             AppData->Restart();
+        } else if (Mode == "hidetaskbar") {
+            AppData->HideFromTaskbar();
+            show();
         }
     }
 };
