@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QPointer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -12,6 +11,8 @@ namespace {
 // which grows with the length of the text.
 class THintTimer final : public QObject {
 public:
+    explicit THintTimer(QObject* Parent) : QObject(Parent) {}
+
     int HidePause = 0;
 
 protected:
@@ -25,7 +26,8 @@ protected:
     }
 };
 
-QPointer<THintTimer> Timer;
+// Owned by the application object.
+THintTimer* Timer = nullptr;
 
 } // namespace
 
@@ -34,8 +36,7 @@ THintStyle::THintStyle() : QProxyStyle(QApplication::style()->name()) {}
 void THintStyle::Install(int HidePause) {
     if (!Timer) {
         QApplication::setStyle(new THintStyle());
-        Timer = new THintTimer();
-        Timer->setParent(qApp);
+        Timer = new THintTimer(qApp);
         qApp->installEventFilter(Timer);
     }
     Timer->HidePause = HidePause;

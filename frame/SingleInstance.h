@@ -21,7 +21,8 @@ public:
 
     // Hands CommandLine to the instance under ClassName and waits until it
     // has handled it, at most the channel's time-out. Nothing happens when
-    // none runs.
+    // none runs. A text of more than half a million characters (over the
+    // channel's 1 MB) raises EPlatformError.
     static void Send(const QString& ClassName, quint32 Tag, const QString& CommandLine);
 
     // The receiving side's check: false when Msg is not tagged Tag or carries

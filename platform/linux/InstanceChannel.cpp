@@ -77,9 +77,7 @@ QByteArray EncodeName(const QByteArray& Utf8) {
     QByteArray encoded;
     for (const char ch : Utf8) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (std::isalnum(byte) && byte < 128)
-            encoded += ch;
-        else if (ch == '.' || ch == '_' || ch == '-')
+        if ((byte < 128 && std::isalnum(byte)) || ch == '.' || ch == '_' || ch == '-')
             encoded += ch;
         else
             encoded += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
@@ -165,14 +163,16 @@ bool SendAll(int Fd, const QByteArray& Bytes, const QDeadlineTimer& Deadline) {
                                  static_cast<size_t>(Bytes.size() - sent), MSG_NOSIGNAL);
         if (n > 0)
             sent += n;
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        else if (n < 0 && errno == EAGAIN && !WaitFor(Fd, POLLOUT, Deadline))
+        else if (n < 0 && (errno == EINTR || (errno == EAGAIN && WaitFor(Fd, POLLOUT, Deadline))))
+            continue;
+        else
             return false;
     }
     return true;
 }
 
+// The answer, or what arrived of it before the other side closed or the
+// deadline passed.
 QByteArray ReceiveReply(int Fd, const QDeadlineTimer& Deadline) {
     QByteArray reply;
     char buffer[TransferReplySize];
@@ -181,9 +181,9 @@ QByteArray ReceiveReply(int Fd, const QDeadlineTimer& Deadline) {
             ::recv(Fd, buffer, static_cast<size_t>(TransferReplySize - reply.size()), 0);
         if (n > 0)
             reply.append(buffer, n);
-        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            break;
-        else if (errno == EAGAIN && !WaitFor(Fd, POLLIN, Deadline))
+        else if (n < 0 && (errno == EINTR || (errno == EAGAIN && WaitFor(Fd, POLLIN, Deadline))))
+            continue;
+        else
             break;
     }
     return reply;
