@@ -61,6 +61,13 @@ void CheckAppNameForFiles() {
            "Invalid chars in AppName: " + TAppData::AppName);
 }
 
+// Major and minor version of the running program, 0 when it has no record.
+quint32 FileVersionMS() {
+    TFixedFileInfo info;
+    return ReadFixedFileInfo(QCoreApplication::applicationFilePath(), info) ? info.dwFileVersionMS
+                                                                            : 0;
+}
+
 } // namespace
 
 TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool SignalInitEnd,
@@ -243,17 +250,11 @@ QString TAppData::GetVersionInfo(bool ShowBuildNo) {
 }
 
 quint16 TAppData::GetVersionInfoMajor() {
-    TFixedFileInfo info;
-    return ReadFixedFileInfo(QCoreApplication::applicationFilePath(), info)
-               ? static_cast<quint16>(info.dwFileVersionMS >> 16)
-               : 0;
+    return static_cast<quint16>(FileVersionMS() >> 16);
 }
 
 quint16 TAppData::GetVersionInfoMinor() {
-    TFixedFileInfo info;
-    return ReadFixedFileInfo(QCoreApplication::applicationFilePath(), info)
-               ? static_cast<quint16>(info.dwFileVersionMS & 0xFFFF)
-               : 0;
+    return static_cast<quint16>(FileVersionMS() & 0xFFFF);
 }
 
 QString TAppData::GetVersionInfoV() {
