@@ -44,11 +44,14 @@ protected:
         RCopyDataMessage& message = static_cast<TCopyDataEvent*>(Event)->Message;
         QString text;
         const bool extracted = AppData->ExtractData(message, text);
-        Say(QString("extract %1 result %2 minimized %3 [%4]")
+        Say(QString("extract %1 result %2 bytes %3 minimized %4 [%5]")
                 .arg(extracted)
                 .arg(message.Result)
+                .arg(message.Data.size())
                 .arg(isMinimized())
                 .arg(text));
+        // Minimised again, so every transfer shows whether it restored the window.
+        showMinimized();
         return true;
     }
 

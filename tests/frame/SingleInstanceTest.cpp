@@ -70,9 +70,10 @@ TEST_F(SingleInstance, LaterInstanceHandsItsTextToTheRunningOne) {
         QString Text;
         QString Extracted;
     } cases[] = {
-        {"a command line", "/open x.txt", "extract 1 result 2006 minimized 0 [/open x.txt]"},
-        {"an empty text restores all the same", "", "extract 0 result 0 minimized 0 []"},
-        {"text beyond ASCII", "Grüße 😀", "extract 1 result 2006 minimized 0 [Grüße 😀]"},
+        {"a command line", "/open x.txt",
+         "extract 1 result 2006 bytes 22 minimized 0 [/open x.txt]"},
+        {"an empty text restores all the same", "", "extract 0 result 0 bytes 0 minimized 0 []"},
+        {"text beyond ASCII", "Grüße 😀", "extract 1 result 2006 bytes 16 minimized 0 [Grüße 😀]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -94,7 +95,7 @@ TEST_F(SingleInstance, TransferWithAnotherTagIsNotOurs) {
     ASSERT_EQ(running.NextLine(), "ready");
     const unsigned tag = RegisterWindowMessage("VellCopyDataID");
     EXPECT_EQ(SendToInstance("Pyro.Test", tag + 1, QByteArray("a\0", 2)), 0);
-    EXPECT_EQ(running.NextLine(), "extract 0 result 0 minimized 1 []");
+    EXPECT_EQ(running.NextLine(), "extract 0 result 0 bytes 2 minimized 1 []");
     // Garbage, a half transfer and a connection that says nothing leave it
     // answering, and reach nothing in it.
     const QString socket = InstanceSocketPath("Pyro.Test");
@@ -102,7 +103,7 @@ TEST_F(SingleInstance, TransferWithAnotherTagIsNotOurs) {
     EXPECT_EQ(SendRaw(socket, EncodeTransfer(tag, "abcdef").left(11)), QByteArray());
     EXPECT_EQ(SendRaw(socket, {}, false), QByteArray());
     EXPECT_EQ(SendToInstance("Pyro.Test", tag, QByteArray("b\0", 2)), 2006);
-    EXPECT_EQ(running.NextLine(), "extract 1 result 2006 minimized 0 [b]");
+    EXPECT_EQ(running.NextLine(), "extract 1 result 2006 bytes 2 minimized 0 [b]");
     EXPECT_TRUE(running.Quit());
 }
 
