@@ -7,9 +7,10 @@
 #include <optional>
 
 // A throw-away home for one test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
-// XDG_RUNTIME_DIR (a 0700 folder) and TMPDIR point into a fresh temporary folder for the fixture's
-// lifetime, so the known folders, the key store, the autostart entries and the Trash all land
-// there. The previous values are put back afterwards.
+// XDG_RUNTIME_DIR (a 0700 folder) and TMPDIR point into a fresh temporary
+// folder for the fixture's lifetime, so the known folders, the key store, the
+// autostart entries, the instance sockets and the Trash all land there. The
+// previous values are put back afterwards.
 class TempHome final {
 public:
     TempHome();
