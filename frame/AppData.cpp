@@ -1,5 +1,6 @@
 #include "frame/AppData.h"
 
+#include "frame/AppFormStoreHost.h"
 #include "frame/Desktop.h"
 #include "frame/Registry.h"
 #include "log/RamLog.h"
@@ -72,6 +73,8 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
     ForceDirectories(AppDataFolder(false));
     FRunningFirstTime = !QFileInfo(IniFile()).isFile();
     CreateRamLog(MultiThreaded);
+    static TAppFormStoreHost storeHost(*this);
+    SetFormStoreHost(&storeHost);
     LogVerb(AppName + GetVersionInfoV() + " started.");
     QPalette hints = QToolTip::palette();
     hints.setColor(QPalette::ToolTipBase, FromColorRef(HintColor));
@@ -93,6 +96,7 @@ TAppData::~TAppData() {
     } catch (const EIniFileException&) {
         LogWarn("Cannot save INI file: " + IniFile());
     }
+    SetFormStoreHost(nullptr);
     RamLog.reset();
 }
 

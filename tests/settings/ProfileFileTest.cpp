@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -167,6 +168,46 @@ TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLeavesNoTemporaryFiles) {
     TProfileFile(link).WriteString("S", "K", "through the link");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(Bytes(), QByteArray("[S]\nK=through the link\n"));
+}
+
+// Names are stored trimmed, so every read and write must find them trimmed:
+// blanks around a section or key name never make a second entry or hide one.
+TEST_F(ProfileFileTest, NamesWithBlanksAroundThemAreTheStoredNames) {
+    TProfileFile ini(Name);
+    ini.WriteString(" S ", "\tK ", "v");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=v\n"));
+    EXPECT_EQ(ini.ReadString(" S", " K", "d"), "v");
+    EXPECT_TRUE(ini.ValueExists("S ", " k"));
+    ini.WriteInteger("S", " K ", 7);
+    EXPECT_EQ(ini.ReadInteger(" s ", "K", 0), 7);
+    ini.WriteBool(" S", "Flag ", true);
+    EXPECT_TRUE(ini.ReadBool("S ", " Flag", false));
+    ini.WriteFloat(" S", " F", 2.5);
+    EXPECT_EQ(ini.ReadFloat("S", "F ", 0), 2.5);
+    ini.AddSection(" T ");
+    ini.AddSection("T");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=7\nFlag=1\nF=2.5\n[T]\n"));
+}
+
+// A writer that died between writing its temporary file and renaming it left
+// the file behind; the next write removes it, but not one still being written.
+TEST_F(ProfileFileTest, LeftoversOfADeadWriterGoAtTheNextWrite) {
+    Put("[S]\nK=old\n");
+    const QString leftover = Name + ".k3x9.tmp";
+    ASSERT_TRUE(WriteBytes(leftover, "[S]\nK=half"));
+    const QString busy = Name + ".busy1.tmp";
+    ASSERT_TRUE(WriteBytes(busy, "being written"));
+    const QString unrelated = Dir.filePath("other.ini.k3x9.tmp");
+    ASSERT_TRUE(WriteBytes(unrelated, "not ours"));
+    QFile held(busy);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+
+    TProfileFile(Name).WriteString("S", "K", "new");
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(busy)) << "a writer still holds it";
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n"));
 }
 
 // A reader looping beside a writer sees the old file or the new one, never a
