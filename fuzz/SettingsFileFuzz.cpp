@@ -7,7 +7,6 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -19,6 +18,9 @@ struct RName {
 bool Same(const QString& A, const QString& B) {
     return A.trimmed().compare(B.trimmed(), Qt::CaseInsensitive) == 0;
 }
+
+// Every read opens and parses the whole file, so the checks look at this many keys at most.
+constexpr qsizetype MaxNames = 48;
 
 // The section and key names of a file, found by the plain rules of the format: a line
 // "[name]" opens a section, a line "key=value" inside one names a key.
@@ -34,6 +36,8 @@ QList<RName> NamesOf(const QByteArray& Bytes) {
             inSection = true;
         } else if (inSection && line.indexOf('=') > 0 && !line.startsWith(';')) {
             names.append({section, line.left(line.indexOf('='))});
+            if (names.size() == MaxNames)
+                break;
         }
     }
     return names;
@@ -55,8 +59,10 @@ QString ReadAllWays(const RName& Name, const QString& File) {
     std::abort();
 }
 
-void WriteAndCheck(const QList<RName>& Names, const QList<QString>& Before, const RName& Target,
-                   const QString& File) {
+void WriteAndCheck(const QList<RName>& Names, const RName& Target, const QString& File) {
+    QList<QString> before;
+    for (const RName& name : Names)
+        before.append(ReadAllWays(name, File));
     TIniFileEx ini(Target.Section, File);
     try {
         ini.Write(Target.Key, QString("fuzz value"));
@@ -68,7 +74,7 @@ void WriteAndCheck(const QList<RName>& Names, const QList<QString>& Before, cons
     for (qsizetype i = 0; i < Names.size(); ++i) {
         const bool written =
             Same(Names[i].Section, Target.Section) && Same(Names[i].Key, Target.Key);
-        if (!written && ReadAllWays(Names[i], File) != Before[i])
+        if (!written && ReadAllWays(Names[i], File) != before[i])
             Fault();
     }
 }
@@ -85,12 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     out.close();
     const QList<RName> names =
         NamesOf(QByteArray::fromRawData(reinterpret_cast<const char*>(Data), qsizetype(Size)));
-    QList<QString> before;
-    for (const RName& name : names)
-        before.append(ReadAllWays(name, file));
     // An existing key is rewritten, and a key the file does not have yet is added.
     if (!names.isEmpty())
-        WriteAndCheck(names, before, names[qsizetype(Size % size_t(names.size()))], file);
-    WriteAndCheck(names, before, {"Fuzz Section", "New Key"}, file);
+        WriteAndCheck(names, names[qsizetype(Size % size_t(names.size()))], file);
+    WriteAndCheck(names, {"Fuzz Section", "New Key"}, file);
     return 0;
 }

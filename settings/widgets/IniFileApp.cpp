@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <numeric>
 
 namespace {
 
@@ -382,8 +383,16 @@ void TIniFileApp::ReadSplitter(QSplitter* Splitter) {
         return;
     QList<int> sizes = Splitter->sizes();
     const int first = std::max(0, ReadInteger(OwnerName(Splitter), NameOf(Splitter), 0));
-    // The second pane takes up the difference, so the others keep their sizes.
-    sizes[1] = std::max(0, sizes[1] + sizes[0] - first);
+    if (std::accumulate(sizes.begin(), sizes.end(), 0) <= 0) {
+        // Not laid out yet: the panes after the first share what it leaves.
+        const int length =
+            Splitter->orientation() == Qt::Horizontal ? Splitter->width() : Splitter->height();
+        const int space = length - Splitter->handleWidth() * (Splitter->count() - 1);
+        sizes.fill(std::max(0, space - first) / (Splitter->count() - 1));
+    } else {
+        // The second pane takes up the difference, so the others keep their sizes.
+        sizes[1] = std::max(0, sizes[1] + sizes[0] - first);
+    }
     sizes[0] = first;
     Splitter->setSizes(sizes);
 }
