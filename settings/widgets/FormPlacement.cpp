@@ -4,6 +4,7 @@
 #include "platform/EIniFileException.h"
 #include "settings/widgets/IFormStoreHost.h"
 #include "settings/widgets/IniFileApp.h"
+#include "settings/widgets/IniFileVCL.h"
 #include "system/MessageBoxes.h"
 
 #include <QWidget>
@@ -27,7 +28,7 @@ void SaveFormState(QWidget* Form, TFormLoading Loading) {
         return;
     }
     Assert(host, "!!!");
-    TIniFileApp store(Form->objectName(), QString(), host);
+    TIniFileVCL store(Form->objectName(), QString(), host);
     try {
         store.SaveForm(Form, Loading);
     } catch (const EIniFileException&) {
