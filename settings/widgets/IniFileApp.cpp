@@ -89,6 +89,28 @@ bool IsComposite(const QObject* comp) {
     return comp->metaObject()->indexOfClassInfo("OwnParts") >= 0;
 }
 
+// One file replacement for a whole save: the writes of a store collect in
+// memory until Commit. An error on the way still writes what was collected.
+class TUpdate final {
+public:
+    explicit TUpdate(TProfileFile& File) : FFile(File) { FFile.BeginUpdate(); }
+    ~TUpdate() {
+        if (!FDone)
+            FFile.AbandonUpdate();
+    }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+    void Commit() {
+        FDone = true;
+        FFile.EndUpdate();
+    }
+
+private:
+    TProfileFile& FFile;
+    bool FDone = false;
+};
+
 bool HasTabStop(const QWidget* widget) {
     return widget->focusPolicy() & Qt::TabFocus;
 }
@@ -101,16 +123,20 @@ TIniFileApp::TIniFileApp(const QString& SectionName, const QString& ForcedName,
 
 void TIniFileApp::SaveForm(QWidget* Form, TFormLoading Loading) {
     Assert(Form, "Assertion failure");
+    TUpdate update(*this);
     WriteComp(Form);
     if (Loading == flFull)
         Walk(Form, &TIniFileApp::WriteComp);
+    update.Commit();
 }
 
 void TIniFileApp::LoadForm(QWidget* Form, TFormLoading Loading) {
     Assert(Form, "Assertion failure");
+    TUpdate update(*this);
     ReadComp(Form);
     if (Loading == flFull)
         Walk(Form, &TIniFileApp::ReadComp);
+    update.Commit();
 }
 
 void TIniFileApp::Walk(QObject* Owner, bool (TIniFileApp::*Visit)(QObject*)) {
@@ -398,15 +424,19 @@ void TIniFileApp::ReadSplitter(QSplitter* Splitter) {
 }
 
 void TIniFileApp::WriteGroup(QWidget* WinCtrl) {
+    TUpdate update(*this);
     for (QWidget* child : WinCtrl->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (IsSupported(child))
             WriteComp(child);
+    update.Commit();
 }
 
 void TIniFileApp::ReadGroup(QWidget* WinCtrl) {
+    TUpdate update(*this);
     for (QWidget* child : WinCtrl->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (IsSupported(child))
             ReadComp(child);
+    update.Commit();
 }
 
 void TIniFileApp::WriteColor(const QString& Ident, quint32 Value) {

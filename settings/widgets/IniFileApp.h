@@ -30,7 +30,9 @@ public:
     // A form's own state, and in the full mode that of every supported
     // control it holds. Named objects only take part: the rest are the parts
     // Qt builds inside its widgets. An embedded form's controls are stored in
-    // that form's section.
+    // that form's section. The file is read once and written once for the
+    // whole form (see TProfileFile::BeginUpdate); when an error stops a save,
+    // what was written before it is still saved.
     void SaveForm(QWidget* Form, TFormLoading Loading);
     void LoadForm(QWidget* Form, TFormLoading Loading);
 

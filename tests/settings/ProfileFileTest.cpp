@@ -210,6 +210,46 @@ TEST_F(ProfileFileTest, LeftoversOfADeadWriterGoAtTheNextWrite) {
     EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n"));
 }
 
+// An update reads the file once and writes it once at its end; reads in it
+// see its own writes, other objects see them only when it ends.
+TEST_F(ProfileFileTest, UpdateCollectsWritesAndReplacesTheFileOnce) {
+    Put("[S]\nK=old\n");
+    TProfileFile ini(Name);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "new");
+    ini.BeginUpdate();
+    ini.WriteInteger("T", "N", 5);
+    ini.EndUpdate();
+    EXPECT_EQ(ini.ReadString("S", "K", "d"), "new");
+    EXPECT_EQ(ini.ReadInteger("t", "n", 0), 5);
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n")) << "not yet";
+    EXPECT_EQ(TProfileFile(Name).ReadString("S", "K", "d"), "old");
+    ini.EndUpdate();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n[T]\nN=5\n"));
+    ini.WriteString("S", "K", "after");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=after\n[T]\nN=5\n")) << "key by key again";
+}
+
+TEST_F(ProfileFileTest, UpdateThatCannotBeWrittenFailsAtItsEndOrQuietlyWhenAbandoned) {
+    Put("[S]\nK=old\n");
+    QFile::setPermissions(Name, QFile::ReadOwner);
+    TProfileFile ini(Name);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "new");
+    EXPECT_THROW(ini.EndUpdate(), EIniFileException);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "new");
+    ini.AbandonUpdate();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n"));
+
+    // An update abandoned on an error still keeps what it collected.
+    QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "kept");
+    ini.AbandonUpdate();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=kept\n"));
+}
+
 // A reader looping beside a writer sees the old file or the new one, never a
 // mixture: every read finds all twelve keys with one generation's values.
 TEST_F(ProfileFileTest, ReaderNeverSeesAHalfWrittenFile) {
