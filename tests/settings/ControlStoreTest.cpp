@@ -451,3 +451,12 @@ TEST(ColorText, NamesAndNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlStoreTest, AsStringIsTheWholeSettingsFile) {
+    ASSERT_TRUE(WriteBytes(File, "[A]\nk=v\n"));
+    EXPECT_EQ(TIniFileApp::AsString(), "[A]\nk=v\n");
+}
+
+} // namespace
