@@ -80,7 +80,7 @@ TVellPathEdit::TVellPathEdit(QWidget* Owner)
 }
 
 QString TVellPathEdit::Path() const {
-    const QString text = FEdit->text();
+    QString text = FEdit->text();
     if (FInputType == itFile || text.isEmpty())
         return text;
     const QString trimmed = text.trimmed();
@@ -138,7 +138,7 @@ QString TVellPathEdit::PathHasValidChars() const {
 }
 
 QString TVellPathEdit::PathIsValid() const {
-    const QString reason = PathHasValidChars();
+    QString reason = PathHasValidChars();
     if (reason.isEmpty() && FInputType == itFolder && !DirectoryExists(FEdit->text()))
         return "Folder does not exist: " + FEdit->text();
     return reason;
