@@ -8,6 +8,7 @@
 #include "tests/support/TempHome.h"
 
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +136,23 @@ TEST_F(FileListTest, OddNamesAreDeletedAsNames) {
     }
     EXPECT_FALSE(QFileInfo::exists(Home.Home() + "pwned"));
     EXPECT_FALSE(QFileInfo::exists("pwned"));
+}
+
+TEST_F(FileListTest, HintFollowsTheItemUnderThePointer) {
+    EXPECT_EQ(List.toolTip(), "Press the \"Delete\" key to delete the selected file from disk.");
+    List.resize(200, 200);
+    List.show();
+    const QPoint over = List.visualItemRect(List.item(1)).center();
+    QMouseEvent move(QEvent::MouseMove, over, List.viewport()->mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(List.viewport(), &move);
+    EXPECT_EQ(List.toolTip(), "B.txt");
+    List.HintItemAuto = false;
+    const QPoint first = List.visualItemRect(List.item(0)).center();
+    QMouseEvent again(QEvent::MouseMove, first, List.viewport()->mapToGlobal(first), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(List.viewport(), &again);
+    EXPECT_EQ(List.toolTip(), "B.txt");
 }
 
 TEST_F(FileListTest, RemovingEntriesOnlyLeavesTheFiles) {

@@ -123,6 +123,10 @@ TEST_F(LibraryStoreTest, UnknownKindsAndOtherFormats) {
     TIniFileVCL store("LibForm", QString());
     auto* button = Find<QPushButton>(*form, "btnGo");
     EXPECT_FALSE(store.IsSupported(button));
+    EXPECT_TRUE(store.IsSupported(Find<TVellFileList>(*form, "lstFiles")));
+    EXPECT_FALSE(
+        TIniFileApp("LibForm", QString()).IsSupported(Find<TVellFileList>(*form, "lstFiles")))
+        << "the base store has no file list";
     try {
         store.WriteComp(button);
         ADD_FAILURE();
