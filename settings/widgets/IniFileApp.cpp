@@ -78,9 +78,9 @@ bool IsDesigned(const QObject* comp) {
     return !comp->objectName().isEmpty() && !comp->objectName().startsWith("qt_");
 }
 
-// Controls of other controls' pages: the walk goes on inside them. Other
-// supported controls are leaves, and a composite control of ours says that
-// its children are its own parts.
+// Stored controls whose pages hold controls of the form: the walk goes on
+// inside them. Other stored controls are leaves, and a composite control of
+// ours says that its children are its own parts.
 bool HoldsControls(const QObject* comp) {
     return qobject_cast<const QTabWidget*>(comp) || qobject_cast<const QSplitter*>(comp);
 }
