@@ -73,6 +73,7 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
     ForceDirectories(AppDataFolder(false));
     FRunningFirstTime = !QFileInfo(IniFile()).isFile();
     CreateRamLog(MultiThreaded);
+    // The stores reach the application through this host; there is one application object.
     static TAppFormStoreHost storeHost(*this);
     SetFormStoreHost(&storeHost);
     LogVerb(AppName + GetVersionInfoV() + " started.");
