@@ -4,6 +4,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Read by ThreadSanitizer alone. A file dialog's model gathers file details on
+// a thread of Qt's own, which it starts and joins inside Qt; Qt is not built
+// for ThreadSanitizer, so those waits look like races. Nothing of ours runs
+// on that thread.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Core.so\n";
+}
+
 int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
