@@ -1,5 +1,6 @@
 #include "frame/AppData.h"
 
+#include "frame/AppFormStoreHost.h"
 #include "frame/Desktop.h"
 #include "frame/FilePrompts.h"
 #include "frame/HintStyle.h"
@@ -85,6 +86,9 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
     ForceDirectories(AppDataFolder(false));
     FRunningFirstTime = !QFileInfo(IniFile()).isFile();
     CreateRamLog(MultiThreaded);
+    // The stores reach the application through this host; there is one application object.
+    static TAppFormStoreHost storeHost(*this);
+    SetFormStoreHost(&storeHost);
     LogVerb(AppName + GetVersionInfoV() + " started.");
     QPalette hints = QToolTip::palette();
     hints.setColor(QPalette::ToolTipBase, FromColorRef(HintColor));
@@ -107,6 +111,7 @@ TAppData::~TAppData() {
     } catch (const EIniFileException&) {
         LogWarn("Cannot save INI file: " + IniFile());
     }
+    SetFormStoreHost(nullptr);
     RamLog.reset();
 }
 

@@ -2,9 +2,11 @@
 // target, and for the stream target one input that runs every reader over well-formed data.
 #include "fuzz/StreamOps.h"
 #include "log/RamLog.h"
+#include "settings/IniFileEx.h"
 #include "streams/VellBuffStream2.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -76,6 +78,24 @@ void WriteProgram(const QString& FileName) {
     Op(TStreamOp::Seek), S.WriteCardinal(0);
 }
 
+// A settings file as the program writes it: the application's section, a form's placement
+// and font, and a few hand-edited oddities.
+void WriteSettings(const QString& FileName) {
+    TIniFileEx App("AppData Settings", FileName);
+    App.Write("AutoStartUp", true);
+    App.Write("HideHint", qint32{4000});
+    App.Write("Opacity", 2.5);
+    App.WriteDate("LastRun", 45000.0);
+    TIniFileEx Form("MainForm", FileName);
+    Form.Write("Top", qint32{-120});
+    Form.Write("FormFont", FontStruct{"Tahoma", 9, fsItalic, -16777208});
+    Form.Write("Hex", QString("$1F"));
+    Form.Write("Shape1", QString("clRed"));
+    QFile file(FileName);
+    if (file.open(QIODevice::Append))
+        file.write("; comment\r\n[ Spaced ]\r\n Key = value \r\nbroken line\n[MainForm]\nTop=1\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,8 +104,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString Root = QString::fromLocal8Bit(argv[1]) + '/';
-    if (!QDir().mkpath(Root + "ramlog") || !QDir().mkpath(Root + "stream"))
+    if (!QDir().mkpath(Root + "ramlog") || !QDir().mkpath(Root + "stream") ||
+        !QDir().mkpath(Root + "settings"))
         return 1;
+    WriteSettings(Root + "settings/seed-Pyrolane.ini");
     WriteLogs(Root + "ramlog/seed-");
     WriteLogs(Root + "stream/log-");
     WriteProgram(Root + "stream/seed-program.bin");

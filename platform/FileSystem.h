@@ -18,7 +18,9 @@ bool CreateDirectoryPath(const QString& Folder);
 // followed and its target replaced); a new one gets the usual 0666 less the
 // umask. False, with nothing changed, when the folder is missing or not
 // writable, the existing file is not writable (or has no write permission
-// for anyone, which stops root as well), or the disk is full.
+// for anyone, which stops root as well), or the disk is full. Temporary files
+// of FileName that an earlier writer left behind (it died before renaming
+// one) are removed first.
 //
 // The data is not forced to the device before the rename: that costs
 // milliseconds per call, and file systems that delay allocation (ext4, XFS,

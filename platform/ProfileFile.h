@@ -3,6 +3,10 @@
 #include "platform/DateTime.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
+
+class TProfileText;
 
 // An INI file read and written key by key, with no copy kept in memory: every
 // read parses the file afresh and every write has reached the file when it
@@ -17,12 +21,17 @@
 // the old one), so a crash or a full disk never leaves a half-written file;
 // the folder must therefore be writable. A failed write raises
 // EIniFileException "Unable to write to <file name>".
+//
+// Between BeginUpdate and the matching EndUpdate the file is read once and
+// the writes collect in memory, where reads see them; EndUpdate writes the
+// file once, so a store of many keys costs one replacement instead of one
+// per key. Other objects see the changes only then.
 class TProfileFile {
 public:
     static constexpr int MaxValueLength = 2047;
 
     explicit TProfileFile(const QString& FileName);
-    virtual ~TProfileFile() = default;
+    virtual ~TProfileFile();
     TProfileFile(const TProfileFile&) = delete;
     TProfileFile& operator=(const TProfileFile&) = delete;
 
@@ -59,9 +68,22 @@ public:
     // Makes sure Section exists, adding it empty at the end when missing.
     void AddSection(const QString& Section);
 
+    // Updates nest; the outermost EndUpdate writes what changed and raises
+    // EIniFileException when that fails (or when the file could not be read).
+    void BeginUpdate();
+    void EndUpdate();
+    // Ends an update that failed on its way: what changed is still written,
+    // as key-by-key writes would have kept it, and a failure is not raised.
+    void AbandonUpdate() noexcept;
+
 private:
     QByteArray Load(bool ForWriting) const;
     void Save(const QByteArray& Bytes) const;
+    std::optional<QString> Lookup(const QString& Section, const QString& Key) const;
 
     QString FFileName;
+    std::unique_ptr<TProfileText> FBatch;
+    int FUpdates = 0;
+    bool FDirty = false;
+    bool FUnreadable = false;
 };

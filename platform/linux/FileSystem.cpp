@@ -6,23 +6,50 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // Opens a new file beside Target under a name nobody uses; the umask applies.
+// The file stays locked while it is open, which tells a writer that finds it
+// that it is still being written and not a leftover.
 int CreateSibling(const QString& Target, QByteArray& Name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         Name = QFile::encodeName(Target) + '.' +
                QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
         const int fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// Removes the temporary files that writers of Target left behind when they
+// died between creating and renaming them. One that another writer still
+// holds open is locked and kept.
+void RemoveLeftovers(const QString& Target) {
+    const QFileInfo target(Target);
+    const QRegularExpression pattern('^' + QRegularExpression::escape(target.fileName()) +
+                                     "\\.[0-9a-z]+\\.tmp$");
+    const QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 bool WriteAll(int Fd, const QByteArray& Bytes) {
@@ -61,6 +88,7 @@ bool ReplaceFileContents(const QString& FileName, const QByteArray& Bytes) {
     // which holds for root too, although the system would let root replace it.
     if (exists && (::access(targetName.constData(), W_OK) != 0 || !(existing.st_mode & 0222)))
         return false;
+    RemoveLeftovers(target);
     QByteArray temporary;
     const int fd = CreateSibling(target, temporary);
     if (fd < 0)
@@ -68,9 +96,9 @@ bool ReplaceFileContents(const QString& FileName, const QByteArray& Bytes) {
     bool ok = WriteAll(fd, Bytes);
     if (ok && exists)
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ::close(fd) == 0 && ok;
+    // Renamed while still open, so that it stays locked until it has its name.
     ok = ok && ::rename(temporary.constData(), targetName.constData()) == 0;
     if (!ok)
         ::unlink(temporary.constData());
-    return ok;
+    return ::close(fd) == 0 && ok;
 }

@@ -58,6 +58,47 @@ std::optional<qint32> ParseInteger(QString Text) {
 
 TProfileFile::TProfileFile(const QString& FileName) : FFileName(FileName) {}
 
+TProfileFile::~TProfileFile() = default;
+
+void TProfileFile::BeginUpdate() {
+    if (FUpdates++ > 0)
+        return;
+    FDirty = false;
+    FUnreadable = false;
+    try {
+        FBatch = std::make_unique<TProfileText>(Load(true));
+    } catch (const EIniFileException&) {
+        // Reads give their defaults; a write fails when the update ends.
+        FUnreadable = true;
+        FBatch = std::make_unique<TProfileText>(QByteArray());
+    }
+}
+
+void TProfileFile::EndUpdate() {
+    if (FUpdates == 0 || --FUpdates > 0)
+        return;
+    const std::unique_ptr<TProfileText> batch = std::move(FBatch);
+    if (!FDirty)
+        return;
+    if (FUnreadable)
+        throw EIniFileException("Unable to write to " + FFileName);
+    Save(batch->Bytes());
+}
+
+void TProfileFile::AbandonUpdate() noexcept {
+    try {
+        EndUpdate();
+    } catch (const EIniFileException&) {
+        // The error that ended the update is the one the caller hears of.
+    }
+}
+
+std::optional<QString> TProfileFile::Lookup(const QString& Section, const QString& Key) const {
+    if (FBatch)
+        return FBatch->Value(Section, Key);
+    return TProfileText(Load(false)).Value(Section, Key);
+}
+
 QByteArray TProfileFile::Load(bool ForWriting) const {
     QFile file(FFileName);
     if (!file.exists())
@@ -78,19 +119,24 @@ void TProfileFile::Save(const QByteArray& Bytes) const {
 
 QString TProfileFile::ReadString(const QString& Section, const QString& Key,
                                  const QString& Default) const {
-    const std::optional<QString> value = TProfileText(Load(false)).Value(Section, Key);
+    const std::optional<QString> value = Lookup(Section, Key);
     return value ? Limited(*value, MaxValueLength) : Default;
 }
 
 void TProfileFile::WriteString(const QString& Section, const QString& Key, const QString& Value) {
     CheckStorable(Section, Key);
+    if (FBatch) {
+        FBatch->SetValue(Section.trimmed(), Key.trimmed(), OneLine(Value));
+        FDirty = true;
+        return;
+    }
     TProfileText text(Load(true));
     text.SetValue(Section.trimmed(), Key.trimmed(), OneLine(Value));
     Save(text.Bytes());
 }
 
 qint32 TProfileFile::ReadInteger(const QString& Section, const QString& Key, qint32 Default) const {
-    const std::optional<QString> value = TProfileText(Load(false)).Value(Section, Key);
+    const std::optional<QString> value = Lookup(Section, Key);
     const std::optional<qint32> number = value ? ParseInteger(*value) : std::nullopt;
     return number.value_or(Default);
 }
@@ -132,11 +178,16 @@ void TProfileFile::WriteDate(const QString& Section, const QString& Key, TDateTi
 }
 
 bool TProfileFile::ValueExists(const QString& Section, const QString& Key) const {
-    return TProfileText(Load(false)).Value(Section, Key).has_value();
+    return Lookup(Section, Key).has_value();
 }
 
 void TProfileFile::AddSection(const QString& Section) {
     CheckStorable(Section, "-");
+    if (FBatch) {
+        FDirty = FDirty || !FBatch->HasSection(Section);
+        FBatch->AddSection(Section);
+        return;
+    }
     TProfileText text(Load(true));
     if (text.HasSection(Section))
         return;

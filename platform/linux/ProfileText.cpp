@@ -49,9 +49,12 @@ TProfileText::RLine TProfileText::Parse(const QByteArray& Raw, QByteArray Eol, b
     return line;
 }
 
+// Names stand trimmed in the file, so a name asked for is trimmed too: reads
+// and writes then find the same line, whatever blanks the caller passed.
 qsizetype TProfileText::FindSection(const QString& Section) const {
+    const QString name = Section.trimmed();
     for (qsizetype i = 0; i < FLines.size(); ++i)
-        if (FLines[i].Kind == TKind::Header && SameName(FLines[i].Name, Section))
+        if (FLines[i].Kind == TKind::Header && SameName(FLines[i].Name, name))
             return i;
     return -1;
 }
@@ -64,12 +67,13 @@ qsizetype TProfileText::SectionEnd(qsizetype Header) const {
 }
 
 std::optional<QString> TProfileText::Value(const QString& Section, const QString& Key) const {
+    const QString key = Key.trimmed();
     const qsizetype header = FindSection(Section);
     if (header < 0)
         return std::nullopt;
     const qsizetype end = SectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i)
-        if (FLines[i].Kind == TKind::Pair && SameName(FLines[i].Name, Key))
+        if (FLines[i].Kind == TKind::Pair && SameName(FLines[i].Name, key))
             return FLines[i].Value;
     return std::nullopt;
 }
@@ -79,10 +83,11 @@ bool TProfileText::HasSection(const QString& Section) const {
 }
 
 void TProfileText::SetValue(const QString& Section, const QString& Key, const QString& Value) {
-    const QString pairText = Key + '=' + Value;
+    const QString key = Key.trimmed();
+    const QString pairText = key + '=' + Value;
     const qsizetype header = FindSection(Section);
     if (header < 0) {
-        Append('[' + Section + ']');
+        Append('[' + Section.trimmed() + ']');
         Append(pairText);
         return;
     }
@@ -92,7 +97,7 @@ void TProfileText::SetValue(const QString& Section, const QString& Key, const QS
         RLine& line = FLines[i];
         if (line.Kind != TKind::Pair)
             continue;
-        if (SameName(line.Name, Key)) {
+        if (SameName(line.Name, key)) {
             line = Parse(pairText.toUtf8(), line.Eol, false);
             return;
         }
@@ -106,7 +111,7 @@ void TProfileText::SetValue(const QString& Section, const QString& Key, const QS
 
 void TProfileText::AddSection(const QString& Section) {
     if (!HasSection(Section))
-        Append('[' + Section + ']');
+        Append('[' + Section.trimmed() + ']');
 }
 
 void TProfileText::Append(const QString& Text) {

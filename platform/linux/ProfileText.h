@@ -9,7 +9,8 @@
 // kept as the bytes it was read as, so an edit changes only the one line it
 // is about and the rest of the file (other sections, comments, garbage, a
 // byte-order mark, CR LF endings, a missing final line break) survives byte
-// for byte. Sections and keys match without regard to case; where a section
+// for byte. Sections and keys match without regard to case or to blanks
+// around them; where a section
 // or a key occurs twice, the first occurrence counts. Lines that are neither
 // a [section] nor a key=value pair are kept but mean nothing.
 class TProfileText final {

@@ -1,34 +1,37 @@
 #include "settings/widgets/FormPlacement.h"
 
-#include "frame/AppData.h"
-#include "frame/Desktop.h"
 #include "platform/Assert.h"
 #include "platform/EIniFileException.h"
+#include "settings/widgets/IFormStoreHost.h"
 #include "settings/widgets/IniFileApp.h"
+#include "settings/widgets/IniFileVCL.h"
 #include "system/MessageBoxes.h"
 
-void LoadFormState(TForm* Form, TFormLoading Loading) {
-    TIniFileApp store(Form->Name(), QString());
+#include <QWidget>
+
+void LoadFormState(QWidget* Form, TFormLoading Loading) {
+    IFormStoreHost* host = FormStoreHost();
+    TIniFileApp store(Form->objectName(), QString(), host);
     try {
         store.LoadForm(Form, Loading);
-        KeepOnDesktop(Form);
+        host->KeepOnDesktop(Form);
     } catch (const EIniFileException&) {
-        if (AppData)
-            AppData->LogWarn("Cannot load INI file: " + store.FileName());
+        host->LogWarn("Cannot load INI file: " + store.FileName());
     }
 }
 
-void SaveFormState(TForm* Form, TFormLoading Loading) {
-    if (TAppData::Initializing && AppData && Form == AppData->MainForm()) {
-        if (TAppData::RunningHome())
+void SaveFormState(QWidget* Form, TFormLoading Loading) {
+    IFormStoreHost* host = FormStoreHost();
+    if (host && host->Initializing() && Form == host->MainForm()) {
+        if (host->RunningHome())
             MsgBoxError("Closing application while still initializing!");
         return;
     }
-    Assert(AppData, "!!!");
-    TIniFileApp store(Form->Name(), QString());
+    Assert(host, "!!!");
+    TIniFileVCL store(Form->objectName(), QString(), host);
     try {
         store.SaveForm(Form, Loading);
     } catch (const EIniFileException&) {
-        AppData->LogWarn("Cannot save INI file: " + store.FileName());
+        host->LogWarn("Cannot save INI file: " + store.FileName());
     }
 }

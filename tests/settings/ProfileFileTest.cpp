@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -167,6 +168,86 @@ TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLeavesNoTemporaryFiles) {
     TProfileFile(link).WriteString("S", "K", "through the link");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(Bytes(), QByteArray("[S]\nK=through the link\n"));
+}
+
+// Names are stored trimmed, so every read and write must find them trimmed:
+// blanks around a section or key name never make a second entry or hide one.
+TEST_F(ProfileFileTest, NamesWithBlanksAroundThemAreTheStoredNames) {
+    TProfileFile ini(Name);
+    ini.WriteString(" S ", "\tK ", "v");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=v\n"));
+    EXPECT_EQ(ini.ReadString(" S", " K", "d"), "v");
+    EXPECT_TRUE(ini.ValueExists("S ", " k"));
+    ini.WriteInteger("S", " K ", 7);
+    EXPECT_EQ(ini.ReadInteger(" s ", "K", 0), 7);
+    ini.WriteBool(" S", "Flag ", true);
+    EXPECT_TRUE(ini.ReadBool("S ", " Flag", false));
+    ini.WriteFloat(" S", " F", 2.5);
+    EXPECT_EQ(ini.ReadFloat("S", "F ", 0), 2.5);
+    ini.AddSection(" T ");
+    ini.AddSection("T");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=7\nFlag=1\nF=2.5\n[T]\n"));
+}
+
+// A writer that died between writing its temporary file and renaming it left
+// the file behind; the next write removes it, but not one still being written.
+TEST_F(ProfileFileTest, LeftoversOfADeadWriterGoAtTheNextWrite) {
+    Put("[S]\nK=old\n");
+    const QString leftover = Name + ".k3x9.tmp";
+    ASSERT_TRUE(WriteBytes(leftover, "[S]\nK=half"));
+    const QString busy = Name + ".busy1.tmp";
+    ASSERT_TRUE(WriteBytes(busy, "being written"));
+    const QString unrelated = Dir.filePath("other.ini.k3x9.tmp");
+    ASSERT_TRUE(WriteBytes(unrelated, "not ours"));
+    QFile held(busy);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+
+    TProfileFile(Name).WriteString("S", "K", "new");
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(busy)) << "a writer still holds it";
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n"));
+}
+
+// An update reads the file once and writes it once at its end; reads in it
+// see its own writes, other objects see them only when it ends.
+TEST_F(ProfileFileTest, UpdateCollectsWritesAndReplacesTheFileOnce) {
+    Put("[S]\nK=old\n");
+    TProfileFile ini(Name);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "new");
+    ini.BeginUpdate();
+    ini.WriteInteger("T", "N", 5);
+    ini.EndUpdate();
+    EXPECT_EQ(ini.ReadString("S", "K", "d"), "new");
+    EXPECT_EQ(ini.ReadInteger("t", "n", 0), 5);
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n")) << "not yet";
+    EXPECT_EQ(TProfileFile(Name).ReadString("S", "K", "d"), "old");
+    ini.EndUpdate();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n[T]\nN=5\n"));
+    ini.WriteString("S", "K", "after");
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=after\n[T]\nN=5\n")) << "key by key again";
+}
+
+TEST_F(ProfileFileTest, UpdateThatCannotBeWrittenFailsAtItsEndOrQuietlyWhenAbandoned) {
+    Put("[S]\nK=old\n");
+    QFile::setPermissions(Name, QFile::ReadOwner);
+    TProfileFile ini(Name);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "new");
+    EXPECT_THROW(ini.EndUpdate(), EIniFileException);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "new");
+    ini.AbandonUpdate();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n"));
+
+    // An update abandoned on an error still keeps what it collected.
+    QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    ini.BeginUpdate();
+    ini.WriteString("S", "K", "kept");
+    ini.AbandonUpdate();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=kept\n"));
 }
 
 // A reader looping beside a writer sees the old file or the new one, never a

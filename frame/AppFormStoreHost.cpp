@@ -1,0 +1,45 @@
+#include "frame/AppFormStoreHost.h"
+
+#include "frame/AppData.h"
+#include "frame/Desktop.h"
+
+QString TAppFormStoreHost::IniFile() const {
+    return TAppData::IniFile();
+}
+
+bool TAppFormStoreHost::IsForm(const QObject* Comp) const {
+    return qobject_cast<const TForm*>(Comp) != nullptr;
+}
+
+bool TAppFormStoreHost::HasDesignedPosition(const QWidget* Form) const {
+    const auto* form = qobject_cast<const TForm*>(Form);
+    return !form || form->Position == poDesigned;
+}
+
+const QWidget* TAppFormStoreHost::MainForm() const {
+    return FApp.MainForm();
+}
+
+QString TAppFormStoreHost::LastUsedFolder() const {
+    return FApp.LastUsedFolder();
+}
+
+void TAppFormStoreHost::SetLastUsedFolder(const QString& Folder) {
+    FApp.SetLastUsedFolder(Folder);
+}
+
+void TAppFormStoreHost::LogWarn(const QString& Msg) {
+    FApp.LogWarn(Msg);
+}
+
+bool TAppFormStoreHost::Initializing() const {
+    return TAppData::Initializing;
+}
+
+bool TAppFormStoreHost::RunningHome() const {
+    return TAppData::RunningHome();
+}
+
+void TAppFormStoreHost::KeepOnDesktop(QWidget* Form) const {
+    ::KeepOnDesktop(Form);
+}

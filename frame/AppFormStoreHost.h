@@ -1,0 +1,26 @@
+#pragma once
+
+#include "settings/widgets/IFormStoreHost.h"
+
+class TAppData;
+
+// The application object as the form and control stores see it. The
+// application object registers one for its lifetime.
+class TAppFormStoreHost final : public IFormStoreHost {
+public:
+    explicit TAppFormStoreHost(TAppData& App) : FApp(App) {}
+
+    QString IniFile() const override;
+    bool IsForm(const QObject* Comp) const override;
+    bool HasDesignedPosition(const QWidget* Form) const override;
+    const QWidget* MainForm() const override;
+    QString LastUsedFolder() const override;
+    void SetLastUsedFolder(const QString& Folder) override;
+    void LogWarn(const QString& Msg) override;
+    bool Initializing() const override;
+    bool RunningHome() const override;
+    void KeepOnDesktop(QWidget* Form) const override;
+
+private:
+    TAppData& FApp;
+};

@@ -1,0 +1,15 @@
+#include "settings/widgets/IFormStoreHost.h"
+
+namespace {
+
+IFormStoreHost* RegisteredHost = nullptr;
+
+} // namespace
+
+IFormStoreHost* FormStoreHost() {
+    return RegisteredHost;
+}
+
+void SetFormStoreHost(IFormStoreHost* Host) {
+    RegisteredHost = Host;
+}

@@ -1,0 +1,24 @@
+// The main of the store and control tests that need widgets but not the frame:
+// a throw-away home, the offscreen platform and a plain application object.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Read by ThreadSanitizer alone. A file dialog's model gathers file details on
+// a thread of Qt's own, which it starts and joins inside Qt; Qt is not built
+// for ThreadSanitizer, so those waits look like races. Nothing of ours runs
+// on that thread.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Core.so\n";
+}
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
