@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <memory>
+#include <filesystem>
 
 // The processor fixtures of tests/fixtures: small trees of the kernel's files.
 inline QString FixturePath(const QString& name) {
@@ -16,14 +15,8 @@ inline QString FixturePath(const QString& name) {
 class TFixtureCopy final {
 public:
     explicit TFixtureCopy(const QString& name) {
-        const QString from = FixturePath(name);
-        QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString source = files.next();
-            const QString target = FDir.filePath(source.mid(from.size() + 1));
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(source, target);
-        }
+        std::filesystem::copy(FixturePath(name).toStdString(), FDir.path().toStdString(),
+                              std::filesystem::copy_options::recursive);
     }
 
     QString Root() const { return FDir.path(); }
