@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -28,9 +29,18 @@ TCoreReadings::TCoreReadings(QWidget* Parent) : QWidget(Parent) {
     Q_UNUSED(installed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FColumns = Measure();
 }
 
-TCoreReadings::RColumns TCoreReadings::Columns() const {
+void TCoreReadings::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) {
+        FColumns = Measure();
+        updateGeometry();
+    }
+}
+
+TCoreReadings::RColumns TCoreReadings::Measure() const {
     const QFontMetrics m = fontMetrics();
     return {m.horizontalAdvance("P88b") + 6,     m.horizontalAdvance("100 %") + 24,
             m.horizontalAdvance("8.88 GHz") + 4, m.horizontalAdvance("188 \u00b0C") + 4,
@@ -38,7 +48,7 @@ TCoreReadings::RColumns TCoreReadings::Columns() const {
 }
 
 QSize TCoreReadings::sizeHint() const {
-    const RColumns c = Columns();
+    const RColumns& c = FColumns;
     return {c.Tag + c.Bar + c.Clock + c.Temp + c.State + 4 * c.Gap, fontMetrics().height() + 4};
 }
 
@@ -63,7 +73,7 @@ void TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowT
 
 void TCoreReadings::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const RColumns c = Columns();
+    const RColumns& c = FColumns;
     const int h = height();
     const QColor text = palette().color(QPalette::WindowText);
     int x = 0;

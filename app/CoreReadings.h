@@ -23,13 +23,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     struct RColumns {
         int Tag, Bar, Clock, Temp, State, Gap;
     };
-    RColumns Columns() const;
+    // Measured when the font is set, not on every paint.
+    RColumns Measure() const;
 
+    RColumns FColumns{};
     QString FTag;
     int FCoreKey = -1;
     double FLoad = -1; // below 0: unknown

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@
 class TProcessorMonitor final {
 public:
     explicit TProcessorMonitor(std::string Root = "/");
+    ~TProcessorMonitor();
+    TProcessorMonitor(const TProcessorMonitor&) = delete;
+    TProcessorMonitor& operator=(const TProcessorMonitor&) = delete;
 
     RProcessorSnapshot Sample();
 
@@ -66,6 +70,10 @@ private:
     std::vector<int> FOnline;
     std::vector<RProcessorInfo> FLayout; // topology and kinds, no readings
     std::vector<bool> FHasCpufreq;       // by position in FLayout
+    // The clock files, kept open between refreshes (one per processor, so
+    // their path lookups would dominate a refresh); by position in FLayout.
+    struct RClockFiles;
+    std::unique_ptr<RClockFiles> FClockFiles;
     bool FHybrid = false;
     std::vector<RSensor> FSensors;
     std::map<int, RTicks> FLastTicks;

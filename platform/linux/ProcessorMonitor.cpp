@@ -108,10 +108,17 @@ bool SafeGroupPath(std::string_view path) {
 
 } // namespace
 
-TProcessorMonitor::TProcessorMonitor(std::string Root) : FRoot(std::move(Root)) {
+struct TProcessorMonitor::RClockFiles {
+    std::vector<TOpenFile> Files;
+};
+
+TProcessorMonitor::TProcessorMonitor(std::string Root)
+    : FRoot(std::move(Root)), FClockFiles(std::make_unique<RClockFiles>()) {
     if (FRoot.empty() || FRoot.back() != '/')
         FRoot += '/';
 }
+
+TProcessorMonitor::~TProcessorMonitor() = default;
 
 std::string TProcessorMonitor::Path(const std::string& Relative) const {
     return FRoot + Relative;
@@ -152,6 +159,7 @@ void TProcessorMonitor::ReadLayout(const std::vector<int>& Present,
     FOnline = Online;
     FLayout.clear();
     FHasCpufreq.clear();
+    FClockFiles->Files.clear();
     // Online processors missing from the present list still exist.
     std::set<int> ids(Present.begin(), Present.end());
     ids.insert(Online.begin(), Online.end());
@@ -161,9 +169,10 @@ void TProcessorMonitor::ReadLayout(const std::vector<int>& Present,
         info.Online = Contains(Online, id);
         if (info.Online)
             ReadTopology(info);
+        FClockFiles->Files.emplace_back(info.Online ? Path(CpuPath(id, "cpufreq/scaling_cur_freq"))
+                                                    : std::string());
+        FHasCpufreq.push_back(FClockFiles->Files.back().IsOpen());
         FLayout.push_back(std::move(info));
-        FHasCpufreq.push_back(FLayout.back().Online &&
-                              ReadText(Path(CpuPath(id, "cpufreq/scaling_cur_freq")), 256));
     }
     ReadKinds();
     FindSensors();
@@ -413,8 +422,7 @@ void TProcessorMonitor::ReadClocks(std::vector<RProcessorInfo>& Processors) cons
             needCpuinfo = true;
             continue;
         }
-        const std::optional<long long> khz =
-            ReadInteger(Path(CpuPath(info.Id, "cpufreq/scaling_cur_freq")));
+        const std::optional<long long> khz = FClockFiles->Files[i].ReadInteger();
         if (khz && *khz > 0 && *khz <= HighestClockKHz)
             info.ClockKHz = static_cast<int>(*khz);
     }

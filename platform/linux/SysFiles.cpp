@@ -152,6 +152,41 @@ std::optional<std::vector<int>> ParseCpuList(std::string_view Text, int MaxId) {
     return ids;
 }
 
+TOpenFile::TOpenFile(const std::string& Path) : FFd(open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+TOpenFile::~TOpenFile() {
+    if (FFd >= 0)
+        close(FFd);
+}
+
+TOpenFile::TOpenFile(TOpenFile&& Other) noexcept : FFd(Other.FFd) {
+    Other.FFd = -1;
+}
+
+TOpenFile& TOpenFile::operator=(TOpenFile&& Other) noexcept {
+    if (this != &Other) {
+        if (FFd >= 0)
+            close(FFd);
+        FFd = Other.FFd;
+        Other.FFd = -1;
+    }
+    return *this;
+}
+
+std::optional<long long> TOpenFile::ReadInteger() const {
+    if (FFd < 0)
+        return std::nullopt;
+    char buffer[64];
+    ssize_t got = -1;
+    do
+        got = pread(FFd, buffer, sizeof buffer, 0);
+    while (got < 0 && errno == EINTR);
+    // A full buffer may be the start of something longer: garbage.
+    if (got <= 0 || static_cast<std::size_t>(got) == sizeof buffer)
+        return std::nullopt;
+    return ParseInteger(std::string_view(buffer, static_cast<std::size_t>(got)));
+}
+
 std::vector<std::string> FolderNames(const std::string& Path) {
     std::vector<std::string> names;
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(Path.c_str()), closedir);

@@ -32,6 +32,25 @@ std::optional<long long> ReadInteger(const std::string& Path);
 // makes the whole list garbage. An empty text is an empty list.
 std::optional<std::vector<int>> ParseCpuList(std::string_view Text, int MaxId);
 
+// A small file kept open and read again from its start, as sysfs allows:
+// no path lookup on each read. A file the kernel has removed reads as nothing.
+class TOpenFile final {
+public:
+    explicit TOpenFile(const std::string& Path);
+    ~TOpenFile();
+    TOpenFile(TOpenFile&& Other) noexcept;
+    TOpenFile& operator=(TOpenFile&& Other) noexcept;
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+
+    bool IsOpen() const { return FFd >= 0; }
+    // The integer the file holds now.
+    std::optional<long long> ReadInteger() const;
+
+private:
+    int FFd = -1;
+};
+
 // The names in a folder, sorted; empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::string& Path);
 
