@@ -114,8 +114,9 @@ void TCoreMonitor::LayOut(const RProcessorSnapshot& Snapshot, int CoreCount) {
     for (const RProcessorInfo& p : Snapshot.Processors) {
         if (!p.Online || p.Core < 0)
             continue;
-        const auto [at, unused] = keyOfCore.emplace(std::make_pair(p.Package, p.Core),
-                                                    static_cast<int>(keyOfCore.size()));
+        const auto at =
+            keyOfCore.emplace(std::make_pair(p.Package, p.Core), static_cast<int>(keyOfCore.size()))
+                .first;
         keyOfId[p.Id] = at->second;
         for (const int sibling : p.Siblings)
             keyOfId.emplace(sibling, at->second);
@@ -129,7 +130,11 @@ void TCoreMonitor::LayOut(const RProcessorSnapshot& Snapshot, int CoreCount) {
         RCoreRowView row;
         row.ProcessorId = p.Id;
         row.Kind = p.Kind;
-        if (p.Online && core < CoreCount) {
+        // Online processors beyond the boxes get no row: the window knows
+        // only CoreCount of them.
+        if (p.Online && core >= CoreCount)
+            continue;
+        if (p.Online) {
             row.CoreNo = ++core;
             row.Caption = "Core " + QString::number(row.CoreNo);
         } else {

@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
@@ -135,15 +137,14 @@ void BM_IdleCost256(benchmark::State& state) {
     if (state.range(0) == 1)
         group.Rows->Start({});
     for (auto _ : state) {
+        // The counters move twice a second, as on a live machine, in both runs.
+        QTimer counters;
+        QObject::connect(&counters, &QTimer::timeout, [&server] { server.Step(); });
+        counters.start(TCoreRows::RefreshMs);
+        QEventLoop idle;
+        QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
         const double before = ProcessCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        // Two refreshes a second see the counters move as on a live machine.
-        while (wall.elapsed() < seconds * 1000) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-            if (wall.elapsed() % 500 < 100)
-                server.Step();
-        }
+        idle.exec();
         const double used = ProcessCpuSeconds() - before;
         state.SetIterationTime(used);
         state.counters["cpu_ms"] = used * 1000;

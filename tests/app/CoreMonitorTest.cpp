@@ -223,6 +223,11 @@ TEST(CoreMonitor, RefusedPinsAreWarnedAndShownAndBoxesBeyondTheSystemStayUsable)
     EXPECT_EQ(m.RowOf(3)->ProcessorId, -1);
     EXPECT_TRUE(m.RowOf(3)->Usable);
     EXPECT_EQ(m.RowOf(1)->StateText, "");
+
+    // Fewer boxes than processors online: the others get no row.
+    TCoreMonitor fewer(tree.RootText());
+    fewer.Start(1, {}, 0);
+    EXPECT_EQ(fewer.Rows().size(), 1u);
 }
 
 TEST(QuickPick, UnusableBoxesKeepTheirStateAndSiblingsStandIn) {
