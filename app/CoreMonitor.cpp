@@ -1,5 +1,6 @@
 #include "app/CoreMonitor.h"
 
+#include <QHashFunctions>
 #include <QMap>
 #include <algorithm>
 #include <cmath>
@@ -233,6 +234,17 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     else
         Row.StateText.clear();
 
+    // The hint is rebuilt only when what it says changed: most refreshes
+    // change the figures alone.
+    const std::size_t key = qHashMulti(
+        0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused, Row.Running,
+        Row.Running ? Row.StateText : QString(), Test ? Test->LowKHz.value_or(0) : 0,
+        Test ? Test->HighKHz.value_or(0) : 0, Test ? Test->HottestMilliC.value_or(0) : 0,
+        Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
+        Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
+    if (key == Row.HintKey && !Row.Hint.isEmpty())
+        return;
+    Row.HintKey = key;
     QStringList hint;
     if (!Info)
         hint << "The system did not tell which processor this is.";

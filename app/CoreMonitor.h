@@ -25,6 +25,7 @@ struct RCoreRowView {
     QString TempText;
     QString StateText; // the elapsed test time, or why the row cannot be used
     QString Hint;
+    std::size_t HintKey = 0; // what the hint was last made from
 
     // The readings as one line, for assistive technology.
     QString ReadingsText() const;

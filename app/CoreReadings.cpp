@@ -68,7 +68,10 @@ void TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowT
     FShowClock = ShowClock;
     FShowTemp = ShowTemp;
     setAccessibleName(View.ReadingsText());
-    update();
+    // Rows scrolled out of view are painted with these values once they
+    // show; marking all of them dirty would cost more than the reading.
+    if (!visibleRegion().isEmpty())
+        update();
 }
 
 void TCoreReadings::paintEvent(QPaintEvent*) {

@@ -29,8 +29,10 @@ QApplication& App() {
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static application would be torn down after Qt's own
+    // globals at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The server fixture in a folder of its own; Step swaps in the other reading
