@@ -229,7 +229,7 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
         Row.StateText = "not allowed";
     else if (Test && Test->PinRefused)
         Row.StateText = "not pinned";
-    else if (Row.Running)
+    else if (Row.Running && Test)
         Row.StateText = Elapsed(NowMs - Test->StartMs);
     else
         Row.StateText.clear();
@@ -255,7 +255,7 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     if (Test && Test->PinRefused)
         hint << "The system refused to pin this box's worker to its processor: its load would "
                 "land on whatever processor the system picks.";
-    if (Row.Running && Row.Usable) {
+    if (Test && Row.Running && Row.Usable) {
         hint << "Test running for " + Row.StateText + ".";
         QStringList extremes;
         if (Test->LowKHz && Test->HighKHz)

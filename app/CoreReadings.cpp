@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -95,7 +96,8 @@ void TCoreReadings::paintEvent(QPaintEvent*) {
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRect(bar.adjusted(0, 0, -1, -1));
         if (FLoad > 0) {
-            const int filled = static_cast<int>((bar.width() - 2) * std::min(FLoad, 1.0) + 0.5);
+            const int filled =
+                static_cast<int>(std::lround((bar.width() - 2) * std::min(FLoad, 1.0)));
             painter.fillRect(bar.x() + 1, bar.y() + 1, filled, bar.height() - 2,
                              isEnabled() ? QColor(214, 92, 48) : palette().color(QPalette::Mid));
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <set>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace {
 constexpr auto CpuFolder = "sys/devices/system/cpu/";
 // proc/stat and proc/cpuinfo grow with the processor count; 4 MiB holds
 // thousands of processors.
-constexpr std::size_t LargeFileLimit = 4 * 1024 * 1024;
+constexpr std::size_t LargeFileLimit = std::size_t{4} * 1024 * 1024;
 // What a processor sensor may plausibly read, in thousandths of a degree.
 constexpr long long LowestTemp = -100'000;
 constexpr long long HighestTemp = 200'000;
@@ -78,6 +79,7 @@ std::vector<std::string> NumberedFolders(const std::string& path, std::string_vi
             numbered.emplace_back(n, name);
     std::sort(numbered.begin(), numbered.end());
     std::vector<std::string> names;
+    names.reserve(numbered.size());
     for (auto& entry : numbered)
         names.push_back(std::move(entry.second));
     return names;
@@ -454,7 +456,7 @@ void TProcessorMonitor::ReadClocks(std::vector<RProcessorInfo>& Processors) cons
                 continue;
             for (std::size_t i = 0; i < Processors.size(); ++i)
                 if (Processors[i].Id == current && Processors[i].Online && !FHasCpufreq[i])
-                    Processors[i].ClockKHz = static_cast<int>(mhz * 1000 + 0.5);
+                    Processors[i].ClockKHz = static_cast<int>(std::lround(mhz * 1000));
         }
     }
 }

@@ -40,7 +40,7 @@ private:
     int FFd;
 };
 
-constexpr std::size_t Chunk = 16 * 1024;
+constexpr std::size_t Chunk = std::size_t{16} * 1024;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
