@@ -14,12 +14,24 @@ void TCoreWorkers::Create(int Count) {
         auto worker = std::make_unique<TMyThread>();
         worker->CoreID.store(i, std::memory_order_relaxed);
         worker->SetLowestPriority();
-        // A worker that cannot be pinned still loads some processor; as
-        // before, the outcome is not reported.
-        if (i <= static_cast<int>(processors.size()))
-            worker->SetAffinity(processors[static_cast<std::size_t>(i - 1)]);
+        // A worker that cannot be pinned would load whatever processor it
+        // lands on: it is noted, so the window can say so.
+        if (i > static_cast<int>(processors.size()) ||
+            !worker->SetAffinity(processors[static_cast<std::size_t>(i - 1)]))
+            FPinRefused.push_back(i);
         FThreads.push_back(std::move(worker));
     }
+}
+
+std::vector<int> TCoreWorkers::PinRefused() const {
+    return FPinRefused;
+}
+
+bool TCoreWorkers::Repin(int CoreID, int Cpu) {
+    for (const auto& worker : FThreads)
+        if (worker->CoreID.load(std::memory_order_relaxed) == CoreID)
+            return worker->SetAffinity(Cpu);
+    return false;
 }
 
 void TCoreWorkers::Run(int CoreID, bool Run) {
@@ -46,4 +58,5 @@ void TCoreWorkers::Shutdown() {
         FThreads.back()->Free();
         FThreads.pop_back();
     }
+    FPinRefused.clear();
 }

@@ -30,9 +30,16 @@ public:
     // and waits for it).
     void Shutdown();
 
+    // The processor numbers (CoreID) of the workers the system refused to pin.
+    std::vector<int> PinRefused() const;
+    // Pins the worker of CoreID to the processor with system id Cpu again (the
+    // system drops a pin when its processor goes offline); false when refused.
+    bool Repin(int CoreID, int Cpu);
+
     // The workers in list order, for inspection.
     const std::vector<std::unique_ptr<TMyThread>>& Threads() const { return FThreads; }
 
 private:
     std::vector<std::unique_ptr<TMyThread>> FThreads;
+    std::vector<int> FPinRefused;
 };

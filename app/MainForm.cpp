@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
+#include "app/CoreRows.h"
 #include "app/Jpeg.h"
+#include "app/QuickPicks.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "frame/StyleManager.h"
@@ -22,23 +24,25 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr int ClientWidth = 284;
+// The width added to the design for the readings beside the processor boxes;
+// the group takes it, the controls anchored right move along.
+constexpr int ReadingsWidth = 236;
 constexpr int ClientHeight = 519;
 constexpr int LabelHeight = 22;
 constexpr int LogoHeight = 83;
 constexpr int Margin = 3;
 constexpr int CoresWidth = 110;
 
-// Buttons anchored top and right keep their distance to the right edge;
-// buttons anchored to the bottom only keep their distance to the bottom and
-// their relative horizontal place.
+// Buttons anchored top and right keep their distance to the right edge.
+// Buttons anchored to the bottom only keep their distance to the bottom and
+// their place in the column right of the processor group; the group takes
+// every added pixel of width, so that place moves with the right edge.
 QRect AnchorTopRight(const QRect& designed, int width) {
     return designed.translated(width - ClientWidth, 0);
 }
 
 QRect AnchorBottom(const QRect& designed, int width, int height) {
-    const int centre = (designed.center().x() * width) / ClientWidth;
-    return QRect(centre - designed.width() / 2, designed.y() + height - ClientHeight,
-                 designed.width(), designed.height());
+    return designed.translated(width - ClientWidth, height - ClientHeight);
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint) {
@@ -65,7 +69,8 @@ TMainForm::TMainForm(QWidget* Parent) : TForm(Parent) {
     ScreenSnap = true;
     SetAlphaBlend(true, 245);
     move(835, 204);
-    resize(ClientWidth, ClientHeight);
+    setMinimumWidth(ClientWidth + ReadingsWidth);
+    resize(ClientWidth + ReadingsWidth, ClientHeight);
     CreateControls();
 }
 
@@ -90,12 +95,13 @@ void TMainForm::CreateControls() {
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FBoxHolder = new QWidget(scroller);
-    FBoxLayout = new QVBoxLayout(FBoxHolder);
-    FBoxLayout->setContentsMargins(Margin, Margin, Margin, Margin);
-    FBoxLayout->addStretch();
-    scroller->setWidget(FBoxHolder);
-    (new QVBoxLayout(grpCores))->addWidget(scroller);
+    FRows = new TCoreRows(scroller);
+    scroller->setWidget(FRows);
+    auto* groupLayout = new QVBoxLayout(grpCores);
+    groupLayout->addWidget(scroller);
+    groupLayout->addWidget(FRows->MachineLabel());
+    FRows->Repin = [this](int core, int cpu) { return FWorkers.Repin(core, cpu); };
+    FPicks = new TQuickPicks(grpCores, FRows);
 
     btnStartAll = MakeButton(this, "Test all", QString());
     btnStopAll = MakeButton(this, "Stop all tests", QString());
@@ -134,7 +140,8 @@ void TMainForm::resizeEvent(QResizeEvent* Event) {
     const int h = height();
     lblHomePage->setGeometry(Margin, Margin, w - 2 * Margin, LabelHeight);
     const int coresTop = 2 * Margin + LabelHeight + Margin;
-    grpCores->setGeometry(Margin, coresTop, CoresWidth, h - LogoHeight - coresTop - Margin);
+    grpCores->setGeometry(Margin, coresTop, CoresWidth + w - ClientWidth,
+                          h - LogoHeight - coresTop - Margin);
     btnStartAll->setGeometry(AnchorTopRight({139, 119, 114, 28}, w));
     btnStopAll->setGeometry(AnchorTopRight({139, 150, 114, 28}, w));
     edtMask->setGeometry(AnchorTopRight({126, 51, 138, 23}, w));
@@ -155,27 +162,23 @@ void TMainForm::LateInit() {
     CreateCoreBoxes();
     SetTabOrder();
     FWorkers.Create(FCoreCount);
+    FRows->Start(FWorkers.PinRefused());
     show();
     lblHomePage->SetLink(HomePage());
 }
 
 void TMainForm::CreateCoreBoxes() {
     for (int i = 1; i <= FCoreCount; ++i) {
-        auto* box = new TVellCheckBox(FBoxHolder);
+        auto* box = new TVellCheckBox(FRows);
         box->SetCaption("Core " + QString::number(i));
         box->Tag = i;
         connect(box, &QCheckBox::toggled, this, [this, box] { ActivateCore(box); });
-        // Above the closing stretch, so the boxes stack downwards in order.
-        FBoxLayout->insertWidget(FBoxLayout->count() - 1, box);
+        FRows->AddBox(box);
     }
 }
 
 std::vector<TVellCheckBox*> TMainForm::CoreBoxes() const {
-    std::vector<TVellCheckBox*> boxes;
-    for (QObject* child : FBoxHolder->children())
-        if (auto* box = qobject_cast<TVellCheckBox*>(child))
-            boxes.push_back(box);
-    return boxes;
+    return FRows->Boxes();
 }
 
 void TMainForm::ActivateCore(QObject* Sender) {
@@ -203,8 +206,9 @@ void TMainForm::RunThread(quint16 CoreID, bool Run) {
 
 void TMainForm::btnStartAllClick() {
     try {
+        // A greyed box stands for a processor this program may not use.
         for (TVellCheckBox* box : CoreBoxes())
-            if (box->Tag <= (CoreCountSource()))
+            if (box->isEnabled() && box->Tag <= (CoreCountSource()))
                 box->setChecked(true);
     } catch (const std::exception&) {
         // No error may leave a slot; the same warning as at start-up.

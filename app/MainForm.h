@@ -14,7 +14,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
+class TCoreRows;
+class TQuickPicks;
 class TInternetLabel;
 class TVellCheckBox;
 
@@ -48,6 +49,9 @@ public:
     int CoreCount() const { return FCoreCount; }
     const TCoreWorkers& Workers() const { return FWorkers; }
     std::vector<TVellCheckBox*> CoreBoxes() const;
+    // The processor rows beside the boxes and their quick picks.
+    TCoreRows* CoreRows() const { return FRows; }
+    TQuickPicks* QuickPicks() const { return FPicks; }
 
     TInternetLabel* lblHomePage = nullptr;
     QLabel* Logo = nullptr;
@@ -77,8 +81,8 @@ private:
 
     int FCoreCount = 0;
     TCoreWorkers FWorkers;
-    QWidget* FBoxHolder = nullptr;
-    QVBoxLayout* FBoxLayout = nullptr;
+    TCoreRows* FRows = nullptr;
+    TQuickPicks* FPicks = nullptr;
 };
 
 // The one main window.

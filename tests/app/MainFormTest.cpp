@@ -71,8 +71,9 @@ TEST_F(MainFormTest, ShowsOneClearedBoxPerProcessorTopToBottomAfterLateInit) {
     for (int core = 1; core <= 4; ++core) {
         EXPECT_EQ(Box(core)->text(), "Core " + QString::number(core));
         EXPECT_FALSE(Box(core)->isChecked());
-        EXPECT_GT(Box(core)->y(), lastTop);
-        lastTop = Box(core)->y();
+        const int top = Box(core)->mapTo(Form.get(), QPoint()).y();
+        EXPECT_GT(top, lastTop);
+        lastTop = top;
         EXPECT_EQ(Suspends(core), 1);
     }
     EXPECT_EQ(Form->lblHomePage->toolTip(), TMainForm::HomePage());
@@ -177,25 +178,32 @@ TEST_F(MainFormTest, NewInstanceStartsThisProgramAndFailuresAreShown) {
     EXPECT_EQ(Boxes.LastText(), "The operating system denied access! Do you have admin rights?");
 }
 
+// The designed window plus the width of the processor readings, which the
+// processor group takes; the controls anchored right move along.
+constexpr int Readings = 236;
+
 TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     Start(2);
-    EXPECT_EQ(Form->size(), QSize(284, 519));
+    EXPECT_EQ(Form->size(), QSize(284 + Readings, 519));
     const struct {
         QWidget* Control;
         QRect Bounds;
         QString Caption;
         QString Hint;
     } design[] = {
-        {Form->lblHomePage, {3, 3, 278, 22}, "Similar tools", TMainForm::HomePage()},
+        {Form->lblHomePage, {3, 3, 278 + Readings, 22}, "Similar tools", TMainForm::HomePage()},
         {Form->grpCores,
-         {3, 31, 110, 402},
+         {3, 31, 110 + Readings, 402},
          "Stress core:",
          "Check a box to test its coresponding core. Uncheck to stop the test for that core."},
-        {Form->btnStartAll, {139, 119, 114, 28}, "Test all", ""},
-        {Form->btnStopAll, {139, 150, 114, 28}, "Stop all tests", ""},
-        {Form->btnNew, {143, 348, 113, 31}, "New instance", "Start an instance of itself"},
-        {Form->btnTaskMgr, {143, 382, 113, 31}, "Task Manager", "Run Task Manager"},
-        {Form->Logo, {0, 436, 284, 83}, "", "OS supported: Windows 2000 or higher"},
+        {Form->btnStartAll, {139 + Readings, 119, 114, 28}, "Test all", ""},
+        {Form->btnStopAll, {139 + Readings, 150, 114, 28}, "Stop all tests", ""},
+        {Form->btnNew,
+         {143 + Readings, 348, 113, 31},
+         "New instance",
+         "Start an instance of itself"},
+        {Form->btnTaskMgr, {143 + Readings, 382, 113, 31}, "Task Manager", "Run Task Manager"},
+        {Form->Logo, {0, 436, 284 + Readings, 83}, "", "OS supported: Windows 2000 or higher"},
     };
     for (const auto& d : design) {
         EXPECT_EQ(d.Control->geometry(), d.Bounds) << d.Caption.toStdString();
@@ -232,11 +240,14 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
 
 TEST_F(MainFormTest, ButtonsAnchoredRightAndBottomFollowAResize) {
     Start(1);
-    Form->resize(384, 619);
-    EXPECT_EQ(Form->btnStartAll->geometry(), QRect(239, 119, 114, 28));
-    EXPECT_EQ(Form->btnNew->y(), 448);
-    EXPECT_EQ(Form->Logo->geometry(), QRect(0, 536, 384, 83));
-    EXPECT_EQ(Form->grpCores->height(), 502);
+    Form->resize(384 + Readings, 619);
+    EXPECT_EQ(Form->btnStartAll->geometry(), QRect(239 + Readings, 119, 114, 28));
+    EXPECT_EQ(Form->btnNew->geometry(), QRect(243 + Readings, 448, 113, 31));
+    EXPECT_EQ(Form->Logo->geometry(), QRect(0, 536, 384 + Readings, 83));
+    EXPECT_EQ(Form->grpCores->size(), QSize(210 + Readings, 502));
+    // Narrower than the readings need: the window keeps its designed width.
+    Form->resize(284, 519);
+    EXPECT_EQ(Form->width(), 284 + Readings);
 }
 
 TEST_F(MainFormTest, ManyProcessorsScrollInsideTheGroup) {

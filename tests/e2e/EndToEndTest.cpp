@@ -16,16 +16,20 @@
 
 namespace {
 
+// The window's width: the design's 284 pixels and the processor readings.
+constexpr int WindowWidth = 284 + 236;
+constexpr int Readings = WindowWidth - 284;
+
 // Client-area points of the main window's controls as laid out.
 constexpr int Core1X = 40;
 constexpr int Core1Y = 69;
-constexpr int StartAllX = 196;
+constexpr int StartAllX = 196 + Readings;
 constexpr int StartAllY = 133;
-constexpr int StopAllX = 196;
+constexpr int StopAllX = 196 + Readings;
 constexpr int StopAllY = 164;
-constexpr int NewInstanceX = 199;
+constexpr int NewInstanceX = 199 + Readings;
 constexpr int NewInstanceY = 363;
-constexpr int TaskManagerX = 199;
+constexpr int TaskManagerX = 199 + Readings;
 constexpr int TaskManagerY = 397;
 
 Loads Measure(int ms) {
@@ -156,7 +160,7 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
 
 TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
     // First start: centred on the screen at the designed size.
-    const QPoint centred((1280 - 284) / 2, (1024 - 519) / 2);
+    const QPoint centred((1280 - WindowWidth) / 2, (1024 - 519) / 2);
     StartExpectAtAndClose(centred, "first start");
     const QByteArray ini = Read(IniFile());
     EXPECT_TRUE(ini.contains(
@@ -164,9 +168,10 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
         "Opacity=250\nShowOnError=0\nHintType=1\n"))
         << ini.toStdString();
     EXPECT_TRUE(ini.contains(
-        QString("[MainForm]\nWindowState=0\nTop=%1\nLeft=%2\nWidth=284\nHeight=519\nFormFont=\n")
+        QString("[MainForm]\nWindowState=0\nTop=%1\nLeft=%2\nWidth=%3\nHeight=519\nFormFont=\n")
             .arg(centred.y())
             .arg(centred.x())
+            .arg(WindowWidth)
             .toUtf8()))
         << ini.toStdString();
     const QByteArray keys = Read(Home.filePath(".config/Vellworks/registry.ini"));
@@ -184,7 +189,8 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
     QThread::msleep(300);
     Close(window);
     EXPECT_TRUE(Read(IniFile()).contains("Top=150\nLeft=100\n"));
-    EXPECT_EQ(Read(Home.filePath(".config/Vellworks/registry.ini")), keys) << "first-run writes on a later start";
+    EXPECT_EQ(Read(Home.filePath(".config/Vellworks/registry.ini")), keys)
+        << "first-run writes on a later start";
 
     // ...it comes back at the new place; a log-on start switched off removes the entry.
     Replace("AutoStartUp=1", "AutoStartUp=0");
@@ -193,11 +199,11 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
 
     // A place off every screen is brought back onto the desktop.
     Replace("Left=100", "Left=5000");
-    StartExpectAtAndClose(QPoint(1280 - 284 / 2, 150), "off screen");
+    StartExpectAtAndClose(QPoint(1280 - WindowWidth / 2, 150), "off screen");
 }
 
 TEST_F(EndToEnd, ReadOnlySettingsFileLosesNothingAndClosesNormally) {
-    StartExpectAtAndClose(QPoint((1280 - 284) / 2, (1024 - 519) / 2), "first start");
+    StartExpectAtAndClose(QPoint((1280 - WindowWidth) / 2, (1024 - 519) / 2), "first start");
     QFile(IniFile()).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = Read(IniFile());
     const unsigned long window = StartAndWait();

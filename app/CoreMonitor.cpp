@@ -1,0 +1,345 @@
+#include "app/CoreMonitor.h"
+
+#include <QHashFunctions>
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+const QString Unknown = QStringLiteral("\u2013"); // an en dash
+
+QString Percent(double share) {
+    return QString::number(std::lround(std::clamp(share, 0.0, 1.0) * 100)) + " %";
+}
+
+QString Clock(int khz) {
+    if (khz >= 1'000'000)
+        return QString::number(khz / 1e6, 'f', 2) + " GHz";
+    return QString::number(std::lround(khz / 1e3)) + " MHz";
+}
+
+QString Temperature(int milliC) {
+    return QString::number(std::lround(milliC / 1e3)) + QStringLiteral(" \u00b0C");
+}
+
+QString Elapsed(qint64 ms) {
+    const qint64 s = std::max<qint64>(ms, 0) / 1000;
+    if (s < 3600)
+        return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
+    return QString("%1:%2:%3")
+        .arg(s / 3600)
+        .arg((s / 60) % 60, 2, 10, QChar('0'))
+        .arg(s % 60, 2, 10, QChar('0'));
+}
+
+QString Cpu(int id) {
+    return "cpu" + QString::number(id);
+}
+
+const RProcessorInfo* FindIn(const RProcessorSnapshot& snapshot, int id) {
+    const auto& all = snapshot.Processors;
+    const auto at = std::lower_bound(all.begin(), all.end(), id,
+                                     [](const RProcessorInfo& p, int v) { return p.Id < v; });
+    return at != all.end() && at->Id == id ? &*at : nullptr;
+}
+
+QString BlockHint(TProcessorBlock block) {
+    switch (block) {
+    case TProcessorBlock::pbOffline:
+        return "Offline: the system has switched this processor off, so it cannot be tested.";
+    case TProcessorBlock::pbCpuset:
+        return "Not allowed: this processor is outside the cpuset of this program's control "
+               "group (a container or a service limited to some processors), so it cannot be "
+               "tested.";
+    case TProcessorBlock::pbAffinity:
+        return "Not allowed: this processor is outside this program's processor affinity, so "
+               "it cannot be tested.";
+    case TProcessorBlock::pbNone:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString RCoreRowView::ReadingsText() const {
+    QStringList parts;
+    if (!LoadText.isEmpty())
+        parts << "load " + LoadText;
+    if (!ClockText.isEmpty())
+        parts << ClockText;
+    if (!TempText.isEmpty())
+        parts << TempText;
+    if (!StateText.isEmpty())
+        parts << (Running && Usable ? "running " + StateText : StateText);
+    return parts.join(", ");
+}
+
+TCoreMonitor::TCoreMonitor(std::string Root) : FMonitor(std::move(Root)) {}
+
+RMonitorActions TCoreMonitor::Start(int CoreCount, const std::vector<int>& PinRefused,
+                                    qint64 NowMs) {
+    const RProcessorSnapshot snapshot = FMonitor.Sample();
+    LayOut(snapshot, std::max(CoreCount, 0));
+    RMonitorActions actions;
+    for (const int core : PinRefused) {
+        if (core < 1 || core > static_cast<int>(FTests.size()))
+            continue;
+        FTests[static_cast<std::size_t>(core - 1)].PinRefused = true;
+        const RCoreRowView* row = RowOf(core);
+        actions.Warnings << QString("Core %1: the system refused to pin its worker to %2; ticking "
+                                    "it would load whatever processor the system picks.")
+                                .arg(core)
+                                .arg(row && row->ProcessorId >= 0 ? Cpu(row->ProcessorId)
+                                                                  : "its processor");
+    }
+    RMonitorActions more = Apply(snapshot, NowMs);
+    actions.Warnings << more.Warnings;
+    return actions;
+}
+
+RMonitorActions TCoreMonitor::Refresh(qint64 NowMs) {
+    return Apply(FMonitor.Sample(), NowMs);
+}
+
+void TCoreMonitor::LayOut(const RProcessorSnapshot& Snapshot, int CoreCount) {
+    FRows.clear();
+    FTests.assign(static_cast<std::size_t>(CoreCount), RTestState{});
+    FHybrid = Snapshot.Hybrid;
+    // Physical cores numbered in order of their first processor; an offline
+    // processor joins the core whose online siblings name it.
+    std::map<std::pair<int, int>, int> keyOfCore;
+    std::map<int, int> keyOfId;
+    for (const RProcessorInfo& p : Snapshot.Processors) {
+        if (!p.Online || p.Core < 0)
+            continue;
+        const auto at =
+            keyOfCore.emplace(std::make_pair(p.Package, p.Core), static_cast<int>(keyOfCore.size()))
+                .first;
+        keyOfId[p.Id] = at->second;
+        for (const int sibling : p.Siblings)
+            keyOfId.emplace(sibling, at->second);
+    }
+    QMap<int, QList<int>> members; // core key -> processor ids, increasing
+    for (const auto& [id, key] : keyOfId)
+        members[key].append(id);
+
+    int core = 0;
+    for (const RProcessorInfo& p : Snapshot.Processors) {
+        RCoreRowView row;
+        row.ProcessorId = p.Id;
+        row.Kind = p.Kind;
+        // Online processors beyond the boxes get no row: the window knows
+        // only CoreCount of them.
+        if (p.Online && core >= CoreCount)
+            continue;
+        if (p.Online) {
+            row.CoreNo = ++core;
+            row.Caption = "Core " + QString::number(row.CoreNo);
+        } else {
+            row.Caption = Cpu(p.Id);
+        }
+        if (const auto key = keyOfId.find(p.Id); key != keyOfId.end()) {
+            row.CoreKey = key->second;
+            const QList<int>& threads = members[key->second];
+            row.Tag = QString::number(key->second + 1);
+            if (threads.size() > 1 && threads.size() <= 26)
+                row.Tag += QChar(static_cast<char16_t>(u'a' + threads.indexOf(p.Id)));
+            if (p.Kind != TCoreKind::ckUnknown)
+                row.Tag.prepend(p.Kind == TCoreKind::ckPerformance ? 'P' : 'E');
+        }
+        FRows.push_back(row);
+    }
+    // Boxes beyond the processors the system told of.
+    while (core < CoreCount) {
+        RCoreRowView row;
+        row.CoreNo = ++core;
+        row.Caption = "Core " + QString::number(row.CoreNo);
+        FRows.push_back(row);
+    }
+    FCoreOfId.assign(Snapshot.Processors.empty() ? 0 : Snapshot.Processors.back().Id + 1, 0);
+    for (const RCoreRowView& row : FRows)
+        if (row.ProcessorId >= 0)
+            FCoreOfId[static_cast<std::size_t>(row.ProcessorId)] = row.CoreNo;
+}
+
+RMonitorActions TCoreMonitor::Apply(const RProcessorSnapshot& Snapshot, qint64 NowMs) {
+    RMonitorActions actions;
+    FMachineText =
+        "Whole machine: " + (Snapshot.MachineLoad ? Percent(*Snapshot.MachineLoad) : Unknown);
+    FHasClock = FHasTemp = false;
+    for (const RProcessorInfo& p : Snapshot.Processors) {
+        FHasClock = FHasClock || p.ClockKHz.has_value();
+        FHasTemp = FHasTemp || p.TempMilliC.has_value();
+    }
+    for (RCoreRowView& row : FRows) {
+        const RProcessorInfo* info =
+            row.ProcessorId >= 0 ? FindIn(Snapshot, row.ProcessorId) : nullptr;
+        RTestState* test =
+            row.CoreNo > 0 ? &FTests[static_cast<std::size_t>(row.CoreNo - 1)] : nullptr;
+        if (test && info) {
+            const bool blocked = info->Block() != TProcessorBlock::pbNone;
+            if (blocked && !test->Gone && test->Running) {
+                actions.StopCores.push_back(row.CoreNo);
+                actions.Warnings << QString(info->Online
+                                                ? "Core %1 (%2) is no longer among the processors "
+                                                  "this program may use: its test was stopped."
+                                                : "Core %1 (%2) went offline while under test: its "
+                                                  "test was stopped.")
+                                        .arg(row.CoreNo)
+                                        .arg(Cpu(row.ProcessorId));
+            }
+            if (blocked)
+                test->Gone = true;
+            else if (!blocked && test->Gone) {
+                test->Gone = false;
+                actions.RepinCores.emplace_back(row.CoreNo, row.ProcessorId);
+            }
+            if (test->Running && !blocked) {
+                if (info->ClockKHz) {
+                    test->LowKHz =
+                        std::min(test->LowKHz.value_or(*info->ClockKHz), *info->ClockKHz);
+                    test->HighKHz = std::max(test->HighKHz.value_or(0), *info->ClockKHz);
+                }
+                if (info->TempMilliC)
+                    test->HottestMilliC = std::max(test->HottestMilliC.value_or(*info->TempMilliC),
+                                                   *info->TempMilliC);
+            }
+        }
+        Describe(row, info, test, NowMs);
+    }
+    return actions;
+}
+
+void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const RTestState* Test,
+                            qint64 NowMs) const {
+    const TProcessorBlock block = Info ? Info->Block() : TProcessorBlock::pbNone;
+    Row.Usable = block == TProcessorBlock::pbNone;
+    Row.Running = Test && Test->Running;
+    Row.Load = Info ? Info->Load : std::nullopt;
+    const bool online = !Info || Info->Online;
+    Row.LoadText = !online ? QString() : Row.Load ? Percent(*Row.Load) : Unknown;
+    Row.ClockText = Info && Info->ClockKHz ? Clock(*Info->ClockKHz) : QString();
+    Row.TempText = Info && Info->TempMilliC ? Temperature(*Info->TempMilliC) : QString();
+    if (block == TProcessorBlock::pbOffline)
+        Row.StateText = "offline";
+    else if (!Row.Usable)
+        Row.StateText = "not allowed";
+    else if (Test && Test->PinRefused)
+        Row.StateText = "not pinned";
+    else if (Row.Running && Test)
+        Row.StateText = Elapsed(NowMs - Test->StartMs);
+    else
+        Row.StateText.clear();
+
+    // The hint is rebuilt only when what it says changed: most refreshes
+    // change the figures alone.
+    const std::size_t key = qHashMulti(
+        0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused, Row.Running,
+        Row.Running ? Row.StateText : QString(), Test ? Test->LowKHz.value_or(0) : 0,
+        Test ? Test->HighKHz.value_or(0) : 0, Test ? Test->HottestMilliC.value_or(0) : 0,
+        Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
+        Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
+    if (key == Row.HintKey && !Row.Hint.isEmpty())
+        return;
+    Row.HintKey = key;
+    QStringList hint;
+    if (!Info)
+        hint << "The system did not tell which processor this is.";
+    else
+        hint << TopologyHint(*Info);
+    if (!Row.Usable)
+        hint << BlockHint(block);
+    if (Test && Test->PinRefused)
+        hint << "The system refused to pin this box's worker to its processor: its load would "
+                "land on whatever processor the system picks.";
+    if (Test && Row.Running && Row.Usable) {
+        hint << "Test running for " + Row.StateText + ".";
+        QStringList extremes;
+        if (Test->LowKHz && Test->HighKHz)
+            extremes << "clock " + Clock(*Test->LowKHz) + " to " + Clock(*Test->HighKHz);
+        if (Test->HottestMilliC)
+            extremes << "hottest " + Temperature(*Test->HottestMilliC);
+        if (!extremes.isEmpty())
+            hint << "Since the test began: " + extremes.join(", ") + ".";
+    }
+    Row.Hint = hint.join('\n');
+}
+
+QString TCoreMonitor::TopologyHint(const RProcessorInfo& Info) const {
+    QString text = Cpu(Info.Id);
+    QStringList place;
+    if (Info.Package >= 0)
+        place << "package " + QString::number(Info.Package);
+    if (Info.Die >= 0)
+        place << "die " + QString::number(Info.Die);
+    if (Info.Core >= 0)
+        place << "core " + QString::number(Info.Core);
+    if (Info.Kind != TCoreKind::ckUnknown)
+        place << (Info.Kind == TCoreKind::ckPerformance ? "a performance core"
+                                                        : "an efficiency core");
+    if (!place.isEmpty())
+        text += ": " + place.join(", ");
+    text += ".";
+    QStringList siblings;
+    for (const int id : Info.Siblings) {
+        const int core =
+            id < static_cast<int>(FCoreOfId.size()) ? FCoreOfId[static_cast<std::size_t>(id)] : 0;
+        siblings << (core > 0 ? QString("Core %1 (%2)").arg(core).arg(Cpu(id)) : Cpu(id));
+    }
+    if (!siblings.isEmpty())
+        text += " Shares its core with " + siblings.join(", ") + ".";
+    return text;
+}
+
+void TCoreMonitor::TestStarted(int CoreNo, qint64 NowMs) {
+    if (CoreNo < 1 || CoreNo > static_cast<int>(FTests.size()))
+        return;
+    RTestState& test = FTests[static_cast<std::size_t>(CoreNo - 1)];
+    test.Running = true;
+    test.StartMs = NowMs;
+    test.LowKHz.reset();
+    test.HighKHz.reset();
+    test.HottestMilliC.reset();
+}
+
+void TCoreMonitor::TestStopped(int CoreNo) {
+    if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
+        FTests[static_cast<std::size_t>(CoreNo - 1)].Running = false;
+}
+
+QString TCoreMonitor::PinOutcome(int CoreNo, bool Pinned) {
+    if (CoreNo < 1 || CoreNo > static_cast<int>(FTests.size()))
+        return {};
+    FTests[static_cast<std::size_t>(CoreNo - 1)].PinRefused = !Pinned;
+    if (Pinned)
+        return {};
+    const RCoreRowView* row = RowOf(CoreNo);
+    return QString("Core %1: its processor is back, but the system refused to pin its worker to "
+                   "%2 again.")
+        .arg(CoreNo)
+        .arg(row ? Cpu(row->ProcessorId) : "it");
+}
+
+const RCoreRowView* TCoreMonitor::RowOf(int CoreNo) const {
+    for (const RCoreRowView& row : FRows)
+        if (row.CoreNo == CoreNo)
+            return &row;
+    return nullptr;
+}
+
+std::vector<RPickBox> TCoreMonitor::PickBoxes() const {
+    std::vector<RPickBox> boxes(FTests.size());
+    for (const RCoreRowView& row : FRows) {
+        if (row.CoreNo < 1)
+            continue;
+        RPickBox& box = boxes[static_cast<std::size_t>(row.CoreNo - 1)];
+        box.Usable = row.Usable;
+        box.Ticked = row.Running;
+        box.CoreKey = row.CoreKey;
+        box.Kind = row.Kind;
+    }
+    return boxes;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/QuickPick.h"
+#include "platform/ProcessorMonitor.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What one row of the processor group shows at one refresh.
+struct RCoreRowView {
+    int CoreNo = 0;       // the box's number (Core N); 0 for a row without a box
+    int ProcessorId = -1; // cpuN, -1 when the system did not tell
+    QString Caption;      // the box's caption, or "cpuN" for a row without a box
+    QString Tag;          // the physical core: "3a" and "3b" for its two threads, "P3a" ...
+    int CoreKey = -1;     // one number per physical core, for grouping and picks
+    TCoreKind Kind = TCoreKind::ckUnknown;
+    bool Usable = true;   // may be ticked: online and in this program's processors
+    bool Running = false; // its test runs
+    std::optional<double> Load;
+    QString LoadText;
+    QString ClockText;
+    QString TempText;
+    QString StateText; // the elapsed test time, or why the row cannot be used
+    QString Hint;
+    std::size_t HintKey = 0; // what the hint was last made from
+
+    // The readings as one line, for assistive technology.
+    QString ReadingsText() const;
+};
+
+// What the window must do after a refresh.
+struct RMonitorActions {
+    std::vector<int> StopCores; // boxes to clear: their processor went away
+    // Boxes whose processor is back: the system dropped their worker's pin
+    // when it went, so the window pins the worker again (CoreNo, cpu id).
+    std::vector<std::pair<int, int>> RepinCores;
+    QStringList Warnings; // for the application's log
+};
+
+// The engine behind the processor rows: which row stands for which processor,
+// their readings as text, the test time of each ticked box and the extremes
+// seen since its test began. It reads through a TProcessorMonitor and knows
+// no widget, so the window and a headless runner can share it.
+//
+// Box N stands for the N-th processor online at Start, as the workers do; the
+// mapping never changes afterwards. Processors offline at Start get rows
+// without a box. A processor that goes offline, or out of this program's
+// processors, while its test runs is reported once in StopCores with a warning.
+class TCoreMonitor final {
+public:
+    explicit TCoreMonitor(std::string Root = "/");
+
+    // Takes the first sample and lays out the rows for CoreCount boxes.
+    // PinRefused names the boxes whose worker the system would not pin; each
+    // gets a warning and its row says so.
+    RMonitorActions Start(int CoreCount, const std::vector<int>& PinRefused, qint64 NowMs);
+    // Samples again and updates every row.
+    RMonitorActions Refresh(qint64 NowMs);
+    // The same from a given snapshot (tests and benchmarks).
+    RMonitorActions Apply(const RProcessorSnapshot& Snapshot, qint64 NowMs);
+
+    void TestStarted(int CoreNo, qint64 NowMs);
+    void TestStopped(int CoreNo);
+    // The outcome of a pin asked for in RepinCores; a refusal is warned about.
+    QString PinOutcome(int CoreNo, bool Pinned);
+
+    const std::vector<RCoreRowView>& Rows() const { return FRows; }
+    // The row of box CoreNo, or null.
+    const RCoreRowView* RowOf(int CoreNo) const;
+    QString MachineText() const { return FMachineText; }
+    bool HasClock() const { return FHasClock; }
+    bool HasTemp() const { return FHasTemp; }
+    bool Hybrid() const { return FHybrid; }
+    // What the quick picks need of the boxes, in box order.
+    std::vector<RPickBox> PickBoxes() const;
+
+private:
+    struct RTestState {
+        bool Running = false;
+        bool Gone = false; // its processor went away since the start
+        bool PinRefused = false;
+        qint64 StartMs = 0;
+        std::optional<int> LowKHz;
+        std::optional<int> HighKHz;
+        std::optional<int> HottestMilliC;
+    };
+
+    void LayOut(const RProcessorSnapshot& Snapshot, int CoreCount);
+    void Describe(RCoreRowView& Row, const RProcessorInfo* Info, const RTestState* Test,
+                  qint64 NowMs) const;
+    QString TopologyHint(const RProcessorInfo& Info) const;
+
+    TProcessorMonitor FMonitor;
+    std::vector<RCoreRowView> FRows;
+    std::vector<RTestState> FTests; // by CoreNo - 1
+    std::vector<int> FCoreOfId;     // box number by processor id, 0 for none
+    QString FMachineText;
+    bool FHasClock = false;
+    bool FHasTemp = false;
+    bool FHybrid = false;
+};

@@ -1,0 +1,114 @@
+#include "app/CoreRows.h"
+
+#include "app/CoreRow.h"
+#include "controls/VellCheckBox.h"
+#include "frame/AppData.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+TCoreRows::TCoreRows(QWidget* Parent)
+    : QWidget(Parent), FLayout(new QVBoxLayout(this)), FMachineLabel(new QLabel), FMonitor(Root) {
+    constexpr int Margin = 3;
+    FLayout->setContentsMargins(Margin, Margin, Margin, Margin);
+    FLayout->addStretch();
+    FMachineLabel->setObjectName("lblMachineLoad");
+    FClock.start();
+    FTimer.setInterval(RefreshMs);
+    connect(&FTimer, &QTimer::timeout, this, &TCoreRows::Refresh);
+}
+
+TCoreRows::~TCoreRows() {
+    // The label is the window's to place; if it never was, it is ours.
+    if (!FMachineLabel->parent())
+        delete FMachineLabel;
+}
+
+void TCoreRows::AddBox(TVellCheckBox* Box) {
+    auto* row = new TCoreRow(Box, this);
+    // Above the closing stretch, so the rows stack downwards in order.
+    FLayout->insertWidget(FLayout->count() - 1, row);
+    FBoxes.push_back(Box);
+    FBoxRows.push_back(row);
+    const int core = static_cast<int>(FBoxes.size());
+    connect(Box, &QCheckBox::toggled, this, [this, core](bool ticked) {
+        if (ticked)
+            FMonitor.TestStarted(core, FClock.elapsed());
+        else
+            FMonitor.TestStopped(core);
+        if (FStarted)
+            Show();
+    });
+}
+
+void TCoreRows::Start(const std::vector<int>& PinRefused) {
+    const RMonitorActions actions =
+        FMonitor.Start(static_cast<int>(FBoxes.size()), PinRefused, FClock.elapsed());
+    // The rows in the monitor's order: the boxes keep theirs, the processors
+    // without a box go between them by their system number. Moving layout
+    // items leaves the keyboard order of the boxes alone.
+    for (TCoreRow* row : FBoxRows)
+        FLayout->removeWidget(row);
+    for (const RCoreRowView& view : FMonitor.Rows()) {
+        TCoreRow* row = view.CoreNo > 0 ? FBoxRows[static_cast<std::size_t>(view.CoreNo - 1)]
+                                        : new TCoreRow(view.Caption, this);
+        FLayout->insertWidget(FLayout->count() - 1, row);
+        FRowWidgets.push_back(row);
+    }
+    FStarted = true;
+    Act(actions);
+    Show();
+    FTimer.start();
+}
+
+void TCoreRows::Refresh() {
+    if (!FStarted)
+        return;
+    Act(FMonitor.Refresh(FClock.elapsed()));
+    Show();
+}
+
+void TCoreRows::Act(const RMonitorActions& Actions) {
+    for (const QString& warning : Actions.Warnings)
+        if (AppData)
+            AppData->LogWarn(warning);
+    // Cleared as a user would clear it: the window's handler suspends the worker.
+    for (const int core : Actions.StopCores)
+        FBoxes[static_cast<std::size_t>(core - 1)]->setChecked(false);
+    for (const auto& [core, cpu] : Actions.RepinCores) {
+        const QString refusal = FMonitor.PinOutcome(core, Repin && Repin(core, cpu));
+        if (!refusal.isEmpty() && AppData)
+            AppData->LogWarn(refusal);
+    }
+}
+
+void TCoreRows::Show() {
+    const std::vector<RCoreRowView>& views = FMonitor.Rows();
+    for (std::size_t i = 0; i < views.size() && i < FRowWidgets.size(); ++i)
+        FRowWidgets[i]->SetView(views[i], FMonitor.HasClock(), FMonitor.HasTemp());
+    if (FMachineLabel->text() != FMonitor.MachineText())
+        FMachineLabel->setText(FMonitor.MachineText());
+}
+
+std::vector<RPickBox> TCoreRows::CurrentPickBoxes() const {
+    std::vector<RPickBox> boxes = FMonitor.PickBoxes();
+    boxes.resize(FBoxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i].Ticked = FBoxes[i]->isChecked();
+        boxes[i].Usable = boxes[i].Usable && FBoxes[i]->isEnabled();
+    }
+    return boxes;
+}
+
+void TCoreRows::ApplyPick(TQuickPick Pick) {
+    if (!PickAvailable(Pick))
+        return;
+    const std::vector<bool> wanted = QuickPick(Pick, CurrentPickBoxes());
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (FBoxes[i]->isChecked() != wanted[i])
+            FBoxes[i]->setChecked(wanted[i]);
+}
+
+bool TCoreRows::PickAvailable(TQuickPick Pick) const {
+    return QuickPickAvailable(Pick, CurrentPickBoxes());
+}

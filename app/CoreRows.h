@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/CoreMonitor.h"
+#include "app/QuickPick.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+class TCoreRow;
+class TVellCheckBox;
+
+// The face of the processor monitor in the main window: the rows of the
+// processor group (each box with its readings, and the processors without a
+// box), the whole machine's load, and a refresh twice a second. It owns no
+// worker: boxes are ticked and cleared only through the boxes themselves, so
+// every worker starts and stops through the window's own click path.
+class TCoreRows final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Where the monitor reads the system's files; tests put a fixture here.
+    static inline std::string Root = "/";
+    static constexpr int RefreshMs = 500;
+
+    explicit TCoreRows(QWidget* Parent = nullptr);
+    ~TCoreRows() override;
+
+    // Puts the next processor box in a row of its own, below the others.
+    void AddBox(TVellCheckBox* Box);
+    // The boxes in the order they were added.
+    const std::vector<TVellCheckBox*>& Boxes() const { return FBoxes; }
+
+    // Reads the system once, adds the rows of processors without a box, warns
+    // of the boxes whose worker could not be pinned and starts the refresh.
+    void Start(const std::vector<int>& PinRefused);
+    // One refresh now (the timer calls it).
+    void Refresh();
+
+    // Ticks and clears boxes as the pick wants, box by box, as a user would.
+    void ApplyPick(TQuickPick Pick);
+    bool PickAvailable(TQuickPick Pick) const;
+
+    // The whole machine's load, for the window to place.
+    QLabel* MachineLabel() const { return FMachineLabel; }
+    const TCoreMonitor& Monitor() const { return FMonitor; }
+    const std::vector<TCoreRow*>& RowWidgets() const { return FRowWidgets; }
+
+    // Pins the worker of box CoreNo to processor Cpu again; true when the
+    // system took it.
+    std::function<bool(int CoreNo, int Cpu)> Repin;
+
+private:
+    void Act(const RMonitorActions& Actions);
+    void Show();
+    std::vector<RPickBox> CurrentPickBoxes() const;
+
+    QVBoxLayout* FLayout = nullptr;
+    QLabel* FMachineLabel = nullptr;
+    std::vector<TVellCheckBox*> FBoxes;
+    std::vector<TCoreRow*> FBoxRows;    // by box
+    std::vector<TCoreRow*> FRowWidgets; // in the monitor's row order, after Start
+    TCoreMonitor FMonitor;
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    bool FStarted = false;
+};

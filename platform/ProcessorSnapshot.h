@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// What kind of core a processor belongs to on a processor with two kinds.
+enum class TCoreKind { ckUnknown, ckPerformance, ckEfficiency };
+
+// Why this program may not run on a processor; the first that applies.
+enum class TProcessorBlock { pbNone, pbOffline, pbAffinity, pbCpuset };
+
+// One logical processor as the monitor saw it at one refresh. Everything the
+// system did not tell is left empty (-1 for the topology numbers).
+struct RProcessorInfo {
+    int Id = -1; // the system's number: cpuN
+    bool Online = true;
+    bool InAffinity = true; // in this program's processor affinity
+    bool InCpuset = true;   // in the cpuset of this program's control group
+    int Package = -1;
+    int Die = -1;
+    int Core = -1;             // the core's number within its package
+    std::vector<int> Siblings; // the other processors of the same core
+    TCoreKind Kind = TCoreKind::ckUnknown;
+    std::optional<double> Load; // busy share since the previous refresh, 0 to 1
+    std::optional<int> ClockKHz;
+    std::optional<int> TempMilliC;
+
+    TProcessorBlock Block() const {
+        if (!Online)
+            return TProcessorBlock::pbOffline;
+        if (!InCpuset)
+            return TProcessorBlock::pbCpuset;
+        return InAffinity ? TProcessorBlock::pbNone : TProcessorBlock::pbAffinity;
+    }
+};
+
+// Every processor the system has, online or not, in increasing order of Id.
+struct RProcessorSnapshot {
+    std::vector<RProcessorInfo> Processors;
+    std::optional<double> MachineLoad; // the whole machine's busy share
+    bool Hybrid = false;               // performance and efficiency cores seen
+
+    const RProcessorInfo* Find(int Id) const {
+        for (const RProcessorInfo& p : Processors)
+            if (p.Id == Id)
+                return &p;
+        return nullptr;
+    }
+};

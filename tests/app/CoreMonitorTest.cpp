@@ -1,0 +1,258 @@
+#include "app/CoreMonitor.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<int> Range(int first, int last) {
+    std::vector<int> v;
+    for (int i = first; i <= last; ++i)
+        v.push_back(i);
+    return v;
+}
+
+std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const RCoreRowView& RowOfCpu(const TCoreMonitor& m, int id) {
+    for (const RCoreRowView& row : m.Rows())
+        if (row.ProcessorId == id)
+            return row;
+    throw std::runtime_error("no row for cpu" + std::to_string(id));
+}
+
+// The boxes a pick ticks, by number; empty when the pick does not apply.
+std::vector<int> Picked(const TCoreMonitor& m, TQuickPick pick) {
+    const std::vector<RPickBox> boxes = m.PickBoxes();
+    if (!QuickPickAvailable(pick, boxes))
+        return {};
+    const std::vector<bool> wanted = QuickPick(pick, boxes);
+    std::vector<int> ticked;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i])
+            ticked.push_back(static_cast<int>(i) + 1);
+    return ticked;
+}
+
+struct RReading {
+    int Cpu;
+    QString Load, Clock, Temp;
+};
+
+struct RFixtureCase {
+    const char* Name;
+    int Cores; // boxes: the processors online
+    std::size_t Rows;
+    std::vector<std::pair<int, QString>> Tags;     // cpu -> physical core tag
+    std::vector<std::pair<int, QString>> Unusable; // cpu -> what the row says
+    std::vector<int> OnePerCore, Performance, Efficiency;
+    std::vector<RReading> Readings;
+    QString Machine;
+};
+
+// Each fixture machine: its grouping, its picks and its readings after two
+// samples of the counters.
+TEST(CoreMonitorFixtures, GroupingPicksAndReadings) {
+    const RFixtureCase cases[] = {
+        {"vm2",
+         2,
+         2,
+         {{0, "1"}, {1, "2"}},
+         {},
+         {1, 2},
+         {},
+         {},
+         {{0, "100 %", "2.10 GHz", ""}, {1, "25 %", "2.10 GHz", ""}},
+         "Whole machine: 63 %"},
+        {"desktop16",
+         16,
+         16,
+         {{0, "1a"}, {8, "1b"}, {7, "8a"}, {15, "8b"}},
+         {},
+         Range(1, 8),
+         {},
+         {},
+         {{0, "100 %", "3.60 GHz", "64 \u00b0C"}, // Tccd1: die 0
+          {4, "100 %", "4.00 GHz", "58 \u00b0C"}, // Tccd2: die 1
+          {9, "25 %", "3.70 GHz", "64 \u00b0C"}},
+         "Whole machine: 44 %"},
+        {"hybrid20",
+         20,
+         20,
+         {{0, "P1a"}, {1, "P1b"}, {11, "P6b"}, {12, "E7"}, {19, "E14"}},
+         {},
+         Concat({1, 3, 5, 7, 9, 11}, Range(13, 20)),
+         Range(1, 12),
+         Range(13, 20),
+         {{0, "100 %", "4.70 GHz", "50 \u00b0C"}, {12, "100 %", "3.41 GHz", "66 \u00b0C"}},
+         "Whole machine: 44 %"},
+        {"server256",
+         192,
+         256,
+         {{0, "1a"}, {128, "1b"}, {64, "65a"}, {192, "65b"}},
+         {{120, "not allowed"}, {127, "not allowed"}, {192, "offline"}, {255, "offline"}},
+         Range(1, 120),
+         {},
+         {},
+         {{0, "100 %", "2.45 GHz", "55 \u00b0C"},
+          {64, "100 %", "2.45 GHz", "60 \u00b0C"},
+          {192, "", "", ""}},
+         "Whole machine: 44 %"},
+        {"broken",
+         3,
+         3,
+         {{0, ""}, {2, "1"}},
+         {},
+         {1, 2, 3},
+         {},
+         {},
+         {{0, "25 %", "", ""}, {1, "\u2013", "", ""}, {2, "\u2013", "", ""}},
+         "Whole machine: \u2013"},
+    };
+    for (const RFixtureCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TFixtureCopy tree(c.Name);
+        TCoreMonitor m(tree.RootText());
+        m.Start(c.Cores, {}, 0);
+        tree.NextStat();
+        m.Refresh(500);
+
+        ASSERT_EQ(m.Rows().size(), c.Rows);
+        int boxes = 0;
+        for (const RCoreRowView& row : m.Rows())
+            boxes += row.CoreNo > 0 ? 1 : 0;
+        EXPECT_EQ(boxes, c.Cores);
+        for (const auto& [cpu, tag] : c.Tags)
+            EXPECT_EQ(RowOfCpu(m, cpu).Tag, tag) << "cpu" << cpu;
+        std::size_t unusable = 0;
+        for (const RCoreRowView& row : m.Rows())
+            unusable += row.Usable ? 0 : 1;
+        for (const auto& [cpu, state] : c.Unusable) {
+            EXPECT_FALSE(RowOfCpu(m, cpu).Usable) << "cpu" << cpu;
+            EXPECT_EQ(RowOfCpu(m, cpu).StateText, state) << "cpu" << cpu;
+        }
+        if (c.Unusable.empty()) {
+            EXPECT_EQ(unusable, 0u);
+        }
+        EXPECT_EQ(Picked(m, TQuickPick::qpOnePerCore), c.OnePerCore);
+        EXPECT_EQ(Picked(m, TQuickPick::qpPerformance), c.Performance);
+        EXPECT_EQ(Picked(m, TQuickPick::qpEfficiency), c.Efficiency);
+        EXPECT_EQ(m.Hybrid(), !c.Performance.empty());
+        for (const RReading& r : c.Readings) {
+            const RCoreRowView& row = RowOfCpu(m, r.Cpu);
+            EXPECT_EQ(row.LoadText, r.Load) << "cpu" << r.Cpu;
+            EXPECT_EQ(row.ClockText, r.Clock) << "cpu" << r.Cpu;
+            EXPECT_EQ(row.TempText, r.Temp) << "cpu" << r.Cpu;
+        }
+        EXPECT_EQ(m.MachineText(), c.Machine);
+    }
+}
+
+TEST(CoreMonitorFixtures, ServerHintsNameTheCoreItsSiblingAndWhyARowIsGreyed) {
+    const TFixtureCopy tree("server256");
+    TCoreMonitor m(tree.RootText());
+    m.Start(192, {}, 0);
+    EXPECT_EQ(RowOfCpu(m, 64).Hint.section('\n', 0, 0),
+              "cpu64: package 1, die 0, core 0. Shares its core with cpu192.");
+    EXPECT_TRUE(RowOfCpu(m, 120).Hint.contains("outside the cpuset of this program's control"));
+    EXPECT_EQ(RowOfCpu(m, 192).Caption, "cpu192");
+    EXPECT_TRUE(RowOfCpu(m, 192).Hint.contains("Offline: the system has switched"));
+    EXPECT_EQ(RowOfCpu(m, 128).Caption, "Core 129");
+    EXPECT_TRUE(RowOfCpu(m, 0).Hint.contains("Shares its core with Core 129 (cpu128)."));
+}
+
+TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
+    const TFixtureCopy tree("desktop16");
+    TCoreMonitor m(tree.RootText());
+    EXPECT_TRUE(m.Start(16, {}, 0).Warnings.isEmpty());
+    m.TestStarted(1, 1000);
+    tree.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "4900000\n");
+    tree.Write("sys/class/hwmon/hwmon2/temp2_input", "81400\n");
+    m.Refresh(2000);
+    tree.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "3100000\n");
+    tree.Write("sys/class/hwmon/hwmon2/temp2_input", "70000\n");
+    RMonitorActions a = m.Refresh(66'000);
+    EXPECT_TRUE(a.StopCores.empty());
+    const RCoreRowView* row = m.RowOf(1);
+    EXPECT_EQ(row->StateText, "1:05");
+    EXPECT_EQ(row->ReadingsText(), "load \u2013, 3.10 GHz, 70 \u00b0C, running 1:05");
+    EXPECT_TRUE(row->Hint.endsWith(
+        "Test running for 1:05.\nSince the test began: clock 3.10 GHz to 4.90 GHz, hottest 81 "
+        "\u00b0C."))
+        << row->Hint.toStdString();
+    EXPECT_EQ(m.RowOf(2)->StateText, "") << "a box not ticked shows no time";
+
+    // cpu0 goes offline while its test runs: one stop and one warning.
+    tree.Write("sys/devices/system/cpu/online", "1-15\n");
+    a = m.Refresh(67'000);
+    EXPECT_EQ(a.StopCores, std::vector<int>{1});
+    EXPECT_EQ(a.Warnings, QStringList{"Core 1 (cpu0) went offline while under test: its test "
+                                      "was stopped."});
+    m.TestStopped(1);
+    EXPECT_FALSE(m.RowOf(1)->Usable);
+    EXPECT_EQ(m.RowOf(1)->StateText, "offline");
+    EXPECT_TRUE(m.Refresh(68'000).StopCores.empty());
+
+    // Back online: the worker is pinned again; a refusal is warned about.
+    tree.Write("sys/devices/system/cpu/online", "0-15\n");
+    a = m.Refresh(69'000);
+    EXPECT_EQ(a.RepinCores, (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_TRUE(m.RowOf(1)->Usable);
+    EXPECT_EQ(m.PinOutcome(1, false),
+              "Core 1: its processor is back, but the system refused to pin its worker to cpu0 "
+              "again.");
+    m.Refresh(70'000);
+    EXPECT_EQ(m.RowOf(1)->StateText, "not pinned");
+}
+
+TEST(CoreMonitor, RefusedPinsAreWarnedAndShownAndBoxesBeyondTheSystemStayUsable) {
+    const TFixtureCopy tree("vm2");
+    TCoreMonitor m(tree.RootText());
+    const RMonitorActions a = m.Start(3, {2, 3}, 0);
+    EXPECT_EQ(a.Warnings,
+              (QStringList{"Core 2: the system refused to pin its worker to cpu1; ticking it "
+                           "would load whatever processor the system picks.",
+                           "Core 3: the system refused to pin its worker to its processor; "
+                           "ticking it would load whatever processor the system picks."}));
+    EXPECT_EQ(m.RowOf(2)->StateText, "not pinned");
+    EXPECT_TRUE(m.RowOf(2)->Hint.contains("refused to pin"));
+    EXPECT_EQ(m.RowOf(3)->ProcessorId, -1);
+    EXPECT_TRUE(m.RowOf(3)->Usable);
+    EXPECT_EQ(m.RowOf(1)->StateText, "");
+
+    // Fewer boxes than processors online: the others get no row.
+    TCoreMonitor fewer(tree.RootText());
+    fewer.Start(1, {}, 0);
+    EXPECT_EQ(fewer.Rows().size(), 1u);
+}
+
+TEST(QuickPick, UnusableBoxesKeepTheirStateAndSiblingsStandIn) {
+    using K = TCoreKind;
+    // Box 1 cannot be used (ticked before its processor went), box 2 is its
+    // sibling, box 3 a core of its own, box 4 of unknown core.
+    const std::vector<RPickBox> boxes = {{false, true, 0, K::ckPerformance},
+                                         {true, false, 0, K::ckPerformance},
+                                         {true, true, 1, K::ckEfficiency},
+                                         {true, false, -1, K::ckUnknown}};
+    const struct {
+        TQuickPick Pick;
+        std::vector<bool> Wanted;
+    } cases[] = {
+        {TQuickPick::qpAll, {true, true, true, true}},
+        {TQuickPick::qpNone, {true, false, false, false}},
+        {TQuickPick::qpOnePerCore, {true, true, true, true}},
+        {TQuickPick::qpPerformance, {true, true, false, false}},
+        {TQuickPick::qpEfficiency, {true, false, true, false}},
+        {TQuickPick::qpInvert, {true, true, false, true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuickPick(c.Pick, boxes), c.Wanted) << static_cast<int>(c.Pick);
+    EXPECT_FALSE(QuickPickAvailable(TQuickPick::qpEfficiency, {{true, false, 0, K::ckUnknown}}));
+    EXPECT_FALSE(QuickPickAvailable(TQuickPick::qpAll, {}));
+}
+
+} // namespace

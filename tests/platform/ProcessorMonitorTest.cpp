@@ -1,0 +1,144 @@
+#include "platform/ProcessorMonitor.h"
+#include "platform/linux/SysFiles.h"
+#include "tests/support/Fixtures.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+using IdList = std::optional<std::vector<int>>;
+
+TEST(SysFiles, ProcessorListsAndTheirGarbage) {
+    const struct {
+        const char* Text;
+        IdList Wanted;
+    } cases[] = {
+        {"0-3,8,10-11\n", std::vector<int>{0, 1, 2, 3, 8, 10, 11}},
+        {"5", std::vector<int>{5}},
+        {"2-3,0-2", std::vector<int>{0, 1, 2, 3}}, // overlaps count once
+        {"\n", std::vector<int>{}},
+        {"3-1", std::nullopt},
+        {"0-", std::nullopt},
+        {"-1", std::nullopt},
+        {"0,,1", std::nullopt},
+        {"0-8192", std::nullopt}, // beyond the largest id
+        {"0-99999999999999999999", std::nullopt},
+        {"1 2", std::nullopt},
+        {"garbage", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SysFiles::ParseCpuList(c.Text, 8191), c.Wanted) << c.Text;
+}
+
+TEST(SysFiles, ReadsStopAtTheirLimit) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("f").toStdString();
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QByteArray(100, 'x'));
+    EXPECT_EQ(SysFiles::ReadText(path, 100), std::string(100, 'x'));
+    EXPECT_EQ(SysFiles::ReadText(path, 99), std::nullopt);
+    EXPECT_EQ(SysFiles::ReadText(dir.filePath("missing").toStdString()), std::nullopt);
+
+    // proc/stat's processor lines come first; what follows may be huge.
+    write("cpu  1 2 3 4\ncpu0 1 2 3 4\nintr " + QByteArray(1 << 20, '7') + "\ncpu9 1 2 3 4\n");
+    EXPECT_EQ(SysFiles::ReadLeadingLines(path, "cpu", 64 * 1024), "cpu  1 2 3 4\ncpu0 1 2 3 4\n");
+    write("cpu0 " + QByteArray(1 << 20, '7'));
+    EXPECT_EQ(SysFiles::ReadLeadingLines(path, "cpu", 64 * 1024), std::nullopt);
+}
+
+TEST(ProcessorMonitor, SensorsThatVanishAndAProcessorGoingOffline) {
+    const TFixtureCopy tree("desktop16");
+    TProcessorMonitor monitor(tree.RootText());
+    RProcessorSnapshot s = monitor.Sample();
+    ASSERT_EQ(s.Processors.size(), 16u);
+    EXPECT_EQ(s.Processors[0].TempMilliC, 64250);
+    EXPECT_EQ(s.Processors[15].ClockKHz, 4300000);
+
+    // The module is unloaded: its sensors go, the rest stays.
+    ASSERT_TRUE(QDir(tree.File("sys/class/hwmon/hwmon2")).removeRecursively());
+    tree.NextStat();
+    s = monitor.Sample();
+    EXPECT_FALSE(s.Processors[0].TempMilliC);
+    EXPECT_EQ(s.Processors[0].Load, 1.0);
+    EXPECT_EQ(s.Processors[15].ClockKHz, 4300000);
+
+    // cpu15 is taken offline: its files go and it leaves proc/stat.
+    tree.Write("sys/devices/system/cpu/online", "0-14\n");
+    ASSERT_TRUE(QDir(tree.File("sys/devices/system/cpu/cpu15/cpufreq")).removeRecursively());
+    ASSERT_TRUE(QDir(tree.File("sys/devices/system/cpu/cpu15/topology")).removeRecursively());
+    s = monitor.Sample();
+    ASSERT_EQ(s.Processors.size(), 16u);
+    EXPECT_FALSE(s.Processors[15].Online);
+    EXPECT_EQ(s.Processors[15].Block(), TProcessorBlock::pbOffline);
+    EXPECT_FALSE(s.Processors[15].ClockKHz);
+    EXPECT_EQ(s.Processors[7].Siblings, std::vector<int>{15});
+    EXPECT_EQ(s.Processors[14].ClockKHz, 4200000);
+
+    // Everything gone at once: an empty machine, no crash.
+    ASSERT_TRUE(QDir(tree.File("sys")).removeRecursively());
+    ASSERT_TRUE(QDir(tree.File("proc")).removeRecursively());
+    s = monitor.Sample();
+    EXPECT_TRUE(s.Processors.empty());
+    EXPECT_FALSE(s.MachineLoad);
+}
+
+TEST(ProcessorMonitor, ControlGroupPathCannotLeaveItsFolder) {
+    const TFixtureCopy tree("vm2");
+    // A cpuset file where "/../x" would lead, outside sys/fs/cgroup.
+    tree.Write("sys/fs/x/cpuset.cpus.effective", "0\n");
+    tree.Write("proc/self/cgroup", "0::/../x\n");
+    const RProcessorSnapshot s = TProcessorMonitor(tree.RootText()).Sample();
+    EXPECT_TRUE(s.Processors.at(1).InCpuset);
+
+    tree.Write("sys/fs/cgroup/a/b/cpuset.cpus.effective", "1\n");
+    tree.Write("proc/self/cgroup", "0::/a/b/c\n"); // c has no file: b's holds
+    EXPECT_FALSE(TProcessorMonitor(tree.RootText()).Sample().Processors.at(0).InCpuset);
+}
+
+TEST(ProcessorMonitor, ReadsThisMachine) {
+    TProcessorMonitor monitor;
+    monitor.Sample();
+    QThread::msleep(100);
+    const RProcessorSnapshot s = monitor.Sample();
+    ASSERT_FALSE(s.Processors.empty());
+    ASSERT_TRUE(s.MachineLoad);
+    for (const RProcessorInfo& p : s.Processors) {
+        if (!p.Online)
+            continue;
+        ASSERT_TRUE(p.Load) << p.Id;
+        EXPECT_GE(*p.Load, 0.0);
+        EXPECT_LE(*p.Load, 1.0);
+    }
+}
+
+// A real restricted affinity, set in a child process: the processors outside
+// it are read as not allowed.
+TEST(ProcessorMonitor, RealRestrictedAffinityIsRead) {
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        GTEST_SKIP() << "needs two processors";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(0, &set);
+            if (sched_setaffinity(0, sizeof set, &set) != 0)
+                std::_Exit(2);
+            const RProcessorSnapshot s = TProcessorMonitor().Sample();
+            const RProcessorInfo* first = s.Find(0);
+            const RProcessorInfo* second = s.Find(1);
+            const bool ok = first && second && first->Block() == TProcessorBlock::pbNone &&
+                            second->Block() == TProcessorBlock::pbAffinity;
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace
