@@ -3,6 +3,7 @@
 #include "app/Jpeg.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
+#include "frame/AppData.h"
 #include "frame/StyleManager.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/MessageBoxes.h"
@@ -45,6 +46,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
     auto* button = new QPushButton(caption, parent);
     button->setToolTip(hint);
     return button;
+}
+
+// What a user wants to find in the log later.
+void LogInfo(const QString& Msg) {
+    if (AppData)
+        AppData->LogInfo(Msg);
 }
 
 QImage LoadLogo() {
@@ -101,10 +108,12 @@ void TMainForm::CreateControls() {
     btnStopAll = MakeButton(this, "Stop all tests", QString());
     btnNew = MakeButton(this, "New instance", "Start an instance of itself");
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
+    btnLog = MakeButton(this, "Log", "Show the log");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
     connect(btnStopAll, &QPushButton::clicked, this, &TMainForm::btnStopAllClick);
     connect(btnNew, &QPushButton::clicked, this, &TMainForm::btnNewClick);
     connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
+    connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -123,7 +132,8 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnNew, edtMask, btnTaskMgr, lblHomePage});
+    order.insert(order.end(),
+                 {btnStartAll, btnStopAll, btnLog, btnNew, edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -137,6 +147,7 @@ void TMainForm::resizeEvent(QResizeEvent* Event) {
     grpCores->setGeometry(Margin, coresTop, CoresWidth, h - LogoHeight - coresTop - Margin);
     btnStartAll->setGeometry(AnchorTopRight({139, 119, 114, 28}, w));
     btnStopAll->setGeometry(AnchorTopRight({139, 150, 114, 28}, w));
+    btnLog->setGeometry(AnchorTopRight({139, 196, 114, 28}, w));
     edtMask->setGeometry(AnchorTopRight({126, 51, 138, 23}, w));
     lblMask->setGeometry(AnchorTopRight({126, 33, 74, 15}, w));
     btnNew->setGeometry(AnchorBottom({143, 348, 113, 31}, w, h));
@@ -152,6 +163,8 @@ void TMainForm::LateInit() {
         MsgBoxWarning("Cannot get CPU count info!");
         FCoreCount = 0;
     }
+    LogInfo(TAppData::AppName + TAppData::GetVersionInfoV() + ": " + QString::number(FCoreCount) +
+            " logical processors.");
     CreateCoreBoxes();
     SetTabOrder();
     FWorkers.Create(FCoreCount);
@@ -199,9 +212,12 @@ void TMainForm::RunThread(quint16 CoreID, bool Run) {
         return;
     }
     FWorkers.Run(CoreID, Run);
+    LogInfo(
+        QString("Core %1 (processor %1): test %2.").arg(CoreID).arg(Run ? "started" : "stopped"));
 }
 
 void TMainForm::btnStartAllClick() {
+    LogInfo("Test all.");
     try {
         for (TVellCheckBox* box : CoreBoxes())
             if (box->Tag <= (CoreCountSource()))
@@ -213,12 +229,17 @@ void TMainForm::btnStartAllClick() {
 }
 
 void TMainForm::btnStopAllClick() {
+    LogInfo("Stop all tests.");
     for (TVellCheckBox* box : CoreBoxes())
         box->setChecked(false);
 }
 
 void TMainForm::btnNewClick() {
     ExecuteShell(QCoreApplication::applicationFilePath(), QString(), true, SW_SHOWNORMAL);
+}
+
+void TMainForm::btnLogClick() {
+    AppData->PopUpLogWindow();
 }
 
 void TMainForm::btnTaskMgrClick() {
@@ -232,6 +253,7 @@ bool TMainForm::FormCloseQuery() {
 
 void TMainForm::FormDestroy() {
     FWorkers.Shutdown();
+    LogInfo("Closing: every test stopped.");
     SaveFormState(this, flPosOnly);
     if (RandomDraw() == 1)
         OpenURL(HomePage);

@@ -57,6 +57,7 @@ public:
     QLabel* lblMask = nullptr;
     QLineEdit* edtMask = nullptr;
     QPushButton* btnTaskMgr = nullptr;
+    QPushButton* btnLog = nullptr;
 
 protected:
     void LateInit() override;
@@ -72,6 +73,7 @@ private:
     void btnStopAllClick();
     void btnNewClick();
     void btnTaskMgrClick();
+    void btnLogClick();
     void FormDestroy();
 
     int FCoreCount = 0;

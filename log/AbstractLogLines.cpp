@@ -15,6 +15,10 @@ void TAbstractLogLines::ForEachLine(const std::function<void(const RLogLine&)>& 
     VisitList(Visit);
 }
 
+void TAbstractLogLines::AppendLevels(int First, std::vector<TLogVerbLvl>& Levels) const {
+    LevelsOfList(First, Levels);
+}
+
 PLogLine TAbstractLogLines::ItemAt(int Index) const {
     if (Index < 0 || Index >= ListCount())
         throw EListError(Index, ListCount());
@@ -84,4 +88,12 @@ void TAbstractLogLines::ReadList(TVellBuffStream& Stream) {
 void TAbstractLogLines::VisitList(const std::function<void(const RLogLine&)>& Visit) const {
     for (const RLogLine& Line : FList)
         Visit(Line);
+}
+
+void TAbstractLogLines::LevelsOfList(int First, std::vector<TLogVerbLvl>& Levels) const {
+    if (First < 0 || First >= ListCount())
+        return;
+    Levels.reserve(Levels.size() + static_cast<size_t>(ListCount() - First));
+    for (auto Line = FList.begin() + First; Line != FList.end(); ++Line)
+        Levels.push_back(Line->Level);
 }

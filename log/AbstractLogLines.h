@@ -3,8 +3,10 @@
 #include "log/LogLine.h"
 #include "platform/IClock.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class TVellBuffStream;
 
@@ -40,6 +42,12 @@ public:
     // Calls Visit for every line in order, as one consistent pass (under the read lock in the
     // multi-threaded container, so Visit must not add to or clear this container).
     virtual void ForEachLine(const std::function<void(const RLogLine&)>& Visit) const;
+    // Appends the level of every line from index First on to Levels, as one consistent pass.
+    virtual void AppendLevels(int First, std::vector<TLogVerbLvl>& Levels) const;
+
+    // Counts the clears so far: a view that remembers lines by index knows from a changed
+    // generation that the lines it remembers are gone, even when as many have been added since.
+    quint64 Generation() const { return FGeneration; }
 
 protected:
     explicit TAbstractLogLines(const IClock& Clock) : FClock(Clock) {}
@@ -49,16 +57,21 @@ protected:
     RLogLine NewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) const;
     int Append(RLogLine Value);
     PLogLine Last() const { return &FList.back(); }
-    void ClearList() { FList.clear(); }
+    void ClearList() {
+        FList.clear();
+        ++FGeneration;
+    }
     int FilteredRow(int Row, TLogVerbLvl Verbosity) const;
     int ListCount() const { return static_cast<int>(FList.size()); }
     void ReadList(TVellBuffStream& Stream);
     void WriteList(TVellBuffStream& Stream) const;
     void VisitList(const std::function<void(const RLogLine&)>& Visit) const;
+    void LevelsOfList(int First, std::vector<TLogVerbLvl>& Levels) const;
 
 private:
     const IClock& FClock;
     // A deque keeps every line where it was made while the list grows, so a line's address
     // stays valid until Clear, and it allocates lines in blocks rather than one by one.
     std::deque<RLogLine> FList;
+    std::atomic<quint64> FGeneration = 0;
 };

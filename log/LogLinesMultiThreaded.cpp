@@ -49,3 +49,8 @@ void TLogLinesMultiThreaded::ForEachLine(const std::function<void(const RLogLine
     const std::shared_lock Guard(FLock);
     VisitList(Visit);
 }
+
+void TLogLinesMultiThreaded::AppendLevels(int First, std::vector<TLogVerbLvl>& Levels) const {
+    const std::shared_lock Guard(FLock);
+    LevelsOfList(First, Levels);
+}

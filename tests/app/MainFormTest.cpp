@@ -193,6 +193,7 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
          "Check a box to test its coresponding core. Uncheck to stop the test for that core."},
         {Form->btnStartAll, {139, 119, 114, 28}, "Test all", ""},
         {Form->btnStopAll, {139, 150, 114, 28}, "Stop all tests", ""},
+        {Form->btnLog, {139, 196, 114, 28}, "Log", "Show the log"},
         {Form->btnNew, {143, 348, 113, 31}, "New instance", "Start an instance of itself"},
         {Form->btnTaskMgr, {143, 382, 113, 31}, "Task Manager", "Run Task Manager"},
         {Form->Logo, {0, 436, 284, 83}, "", "OS supported: Windows 2000 or higher"},
@@ -213,15 +214,16 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     // Assistive technology sees each control under its caption.
     for (QWidget* control :
          std::initializer_list<QWidget*>{Box(1), Box(2), Form->btnStartAll, Form->btnStopAll,
-                                         Form->btnNew, Form->btnTaskMgr, Form->lblHomePage}) {
+                                         Form->btnLog, Form->btnNew, Form->btnTaskMgr,
+                                         Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), control->property("text").toString());
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll,
-                        Form->btnStopAll, Form->btnNew, Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll, Form->btnStopAll,
+                        Form->btnLog,     Form->btnNew, Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
