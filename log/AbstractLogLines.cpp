@@ -32,6 +32,12 @@ RLogLine TAbstractLogLines::NewLine(const QString& Msg, TLogVerbLvl Level, bool 
 
 int TAbstractLogLines::Append(RLogLine Value) {
     FList.push_back(std::move(Value));
+    try {
+        FLevels.push_back(FList.back().Level);
+    } catch (...) {
+        FList.pop_back(); // the two lists stay in step
+        throw;
+    }
     return ListCount() - 1;
 }
 
@@ -93,7 +99,5 @@ void TAbstractLogLines::VisitList(const std::function<void(const RLogLine&)>& Vi
 void TAbstractLogLines::LevelsOfList(int First, std::vector<TLogVerbLvl>& Levels) const {
     if (First < 0 || First >= ListCount())
         return;
-    Levels.reserve(Levels.size() + static_cast<size_t>(ListCount() - First));
-    for (auto Line = FList.begin() + First; Line != FList.end(); ++Line)
-        Levels.push_back(Line->Level);
+    Levels.insert(Levels.end(), FLevels.begin() + First, FLevels.end());
 }

@@ -59,6 +59,7 @@ protected:
     PLogLine Last() const { return &FList.back(); }
     void ClearList() {
         FList.clear();
+        FLevels.clear();
         ++FGeneration;
     }
     int FilteredRow(int Row, TLogVerbLvl Verbosity) const;
@@ -73,5 +74,7 @@ private:
     // A deque keeps every line where it was made while the list grows, so a line's address
     // stays valid until Clear, and it allocates lines in blocks rather than one by one.
     std::deque<RLogLine> FList;
+    // The lines' levels side by side, so that a view reads a million of them in one copy.
+    std::vector<TLogVerbLvl> FLevels;
     std::atomic<quint64> FGeneration = 0;
 };

@@ -24,9 +24,18 @@ void TLogFilterIndex::Filter(TLogVerbLvl Verbosity) {
     }
     FReread = false;
     FVerbosity = Verbosity;
-    for (size_t I = FFiltered; I < FLevels.size(); ++I)
-        if (FLevels[I] >= Verbosity)
-            FRows.push_back(static_cast<int>(I));
+    if (Verbosity == lvDebug) { // every line passes: row r is line r, nothing to keep
+        FFiltered = FLevels.size();
+        return;
+    }
+    // Without a branch per line: every index is written, and kept when its line passes.
+    size_t Kept = FRows.size();
+    FRows.resize(Kept + FLevels.size() - FFiltered);
+    for (size_t I = FFiltered; I < FLevels.size(); ++I) {
+        FRows[Kept] = static_cast<int>(I);
+        Kept += FLevels[I] >= Verbosity;
+    }
+    FRows.resize(Kept);
     FFiltered = FLevels.size();
 }
 
@@ -37,8 +46,12 @@ int TLogFilterIndex::CountFor(TLogVerbLvl Verbosity) const {
                                           [Verbosity](TLogVerbLvl L) { return L >= Verbosity; }));
 }
 
+int TLogFilterIndex::Count() const {
+    return static_cast<int>(FVerbosity == lvDebug ? FFiltered : FRows.size());
+}
+
 int TLogFilterIndex::LineAt(int Row) const {
     if (Row < 0 || Row >= Count())
         return -1;
-    return FRows[static_cast<size_t>(Row)];
+    return FVerbosity == lvDebug ? Row : FRows[static_cast<size_t>(Row)];
 }

@@ -23,7 +23,7 @@ public:
     // The number of lines of level Verbosity or higher, as last synced.
     int CountFor(TLogVerbLvl Verbosity) const;
     // The rows passing the last filter.
-    int Count() const { return static_cast<int>(FRows.size()); }
+    int Count() const;
     // The line index shown at Row, or -1 outside 0 ... Count - 1.
     int LineAt(int Row) const;
     // Whether the rows of the last Filter still begin with the rows before it (only lines were
