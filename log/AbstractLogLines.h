@@ -4,8 +4,10 @@
 #include "platform/IClock.h"
 
 #include <atomic>
-#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class TVellBuffStream;
@@ -56,25 +58,64 @@ protected:
     PLogLine ItemAt(int Index) const;
     RLogLine NewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) const;
     int Append(RLogLine Value);
-    PLogLine Last() const { return &FList.back(); }
-    void ClearList() {
-        FList.clear();
-        FLevels.clear();
-        ++FGeneration;
-    }
+    PLogLine Last() const { return ItemAt(ListCount() - 1); }
+    void ClearList();
     int FilteredRow(int Row, TLogVerbLvl Verbosity) const;
-    int ListCount() const { return static_cast<int>(FList.size()); }
+    int ListCount() const { return static_cast<int>(FCount); }
     void ReadList(TVellBuffStream& Stream);
     void WriteList(TVellBuffStream& Stream) const;
     void VisitList(const std::function<void(const RLogLine&)>& Visit) const;
     void LevelsOfList(int First, std::vector<TLogVerbLvl>& Levels) const;
 
 private:
+    // How a line's text is kept: one byte per character when every character fits in one
+    // (ASCII, which is also its own UTF-8, or Latin-1), else its UTF-16 code units.
+    enum class TTextKind : quint8 { Ascii, Latin1, Utf16 };
+    // A line as it is kept: 32 bytes, its text in the text blocks.
+    struct TStoredLine {
+        const char* Text;
+        TDateTime Time;
+        qint32 Length; // in characters
+        qint32 Indent;
+        qint32 Color;
+        TLogVerbLvl Level;
+        bool Bold;
+        TTextKind Kind;
+    };
+    // Lines and texts live in blocks of 2 MiB that the system may back with huge pages, so a
+    // million lines cost a few dozen page faults rather than tens of thousands. The first
+    // block of each kind keeps small pages, so that a short log stays small.
+    static constexpr size_t BlockSize = size_t{2} << 20;
+    static constexpr size_t LinesPerBlock = BlockSize / 32;
+    struct TFreeBlock {
+        void operator()(char* Block) const;
+    };
+    using TBlock = std::unique_ptr<char[], TFreeBlock>;
+    static TBlock NewBlock(size_t Bytes, bool HugePages);
+
+    TStoredLine& LineAt(size_t Index) const {
+        return reinterpret_cast<TStoredLine*>(
+            FLineBlocks[Index / LinesPerBlock].get())[Index % LinesPerBlock];
+    }
+    TStoredLine Store(const RLogLine& Line);
+    char* TextRoom(size_t Bytes);
+    QString TextOf(const TStoredLine& Line) const;
+    RLogLine LineOf(const TStoredLine& Line) const;
+
     const IClock& FClock;
-    // A deque keeps every line where it was made while the list grows, so a line's address
-    // stays valid until Clear, and it allocates lines in blocks rather than one by one.
-    std::deque<RLogLine> FList;
+    // Lines are kept compact, their texts packed into large blocks, so that a million lines
+    // cost no allocation each and half the memory of one string per line. A block never moves
+    // what it holds while the list grows.
+    std::vector<TBlock> FLineBlocks;
+    size_t FCount = 0;
+    std::vector<TBlock> FTextBlocks;
+    char* FTextFree = nullptr;
+    size_t FTextLeft = 0;
     // The lines' levels side by side, so that a view reads a million of them in one copy.
     std::vector<TLogVerbLvl> FLevels;
+    // The lines handed out by address (getItem, AddNewLine), made on first request and kept
+    // until Clear, so that an address stays valid as before.
+    mutable std::mutex FItemsLock;
+    mutable std::unordered_map<int, std::unique_ptr<const RLogLine>> FItems;
     std::atomic<quint64> FGeneration = 0;
 };
