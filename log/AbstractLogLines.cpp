@@ -39,8 +39,8 @@ RLogLine TAbstractLogLines::NewLine(const QString& Msg, TLogVerbLvl Level, bool 
 }
 
 int TAbstractLogLines::Append(RLogLine Value) {
-    if (FCount == FLineBlocks.size() * LinesPerBlock)
-        FLineBlocks.push_back(NewBlock(BlockSize, !FLineBlocks.empty()));
+    if (FCount == LineRoom())
+        FLineBlocks.push_back(NewBlock(FLineBlocks.empty() ? FirstBlockSize : BlockSize));
     if (FLevels.size() == FLevels.capacity()) // nothing may fail once the line is stored
         FLevels.reserve(std::max<size_t>(1024, FLevels.capacity() * 2));
     LineAt(FCount) = Store(Value);
@@ -55,6 +55,7 @@ void TAbstractLogLines::ClearList() {
     FTextBlocks.clear();
     FTextFree = nullptr;
     FTextLeft = 0;
+    FNextTextBlock = FirstBlockSize;
     {
         const std::lock_guard Guard(FItemsLock);
         FItems.clear();
@@ -88,7 +89,8 @@ void TAbstractLogLines::TFreeBlock::operator()(char* Block) const {
     std::free(Block);
 }
 
-TAbstractLogLines::TBlock TAbstractLogLines::NewBlock(size_t Bytes, bool HugePages) {
+TAbstractLogLines::TBlock TAbstractLogLines::NewBlock(size_t Bytes) {
+    const bool HugePages = Bytes == BlockSize;
     void* Block = nullptr;
     if (posix_memalign(&Block, HugePages ? BlockSize : alignof(std::max_align_t), Bytes) != 0)
         throw std::bad_alloc();
@@ -97,15 +99,18 @@ TAbstractLogLines::TBlock TAbstractLogLines::NewBlock(size_t Bytes, bool HugePag
     return TBlock(static_cast<char*>(Block));
 }
 
-// Texts are packed into the blocks; a longer text gets a block of its own. Every text starts
-// at an even address, so that UTF-16 units are aligned.
+// Texts are packed into blocks that double in size up to 2 MiB; a longer text gets a block of
+// its own. Every text starts at an even address, so that UTF-16 units are aligned.
 char* TAbstractLogLines::TextRoom(size_t Bytes) {
     const size_t Room = (Bytes + 1) & ~size_t{1};
     if (Room > FTextLeft) {
-        const size_t Size = std::max(Room, BlockSize);
-        FTextBlocks.push_back(NewBlock(Size, !FTextBlocks.empty()));
-        if (Size > BlockSize)
+        if (Room > FNextTextBlock) {
+            FTextBlocks.push_back(NewBlock(Room));
             return FTextBlocks.back().get();
+        }
+        const size_t Size = FNextTextBlock;
+        FNextTextBlock = std::min(Size * 2, BlockSize);
+        FTextBlocks.push_back(NewBlock(Size));
         FTextFree = FTextBlocks.back().get();
         FTextLeft = Size;
     }

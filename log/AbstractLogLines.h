@@ -82,20 +82,29 @@ private:
         bool Bold;
         TTextKind Kind;
     };
-    // Lines and texts live in blocks of 2 MiB that the system may back with huge pages, so a
-    // million lines cost a few dozen page faults rather than tens of thousands. The first
-    // block of each kind keeps small pages, so that a short log stays small.
+    // Lines and texts live in blocks. Past the first, small ones, the blocks are 2 MiB and the
+    // system may back them with huge pages, so that a million lines cost a few dozen page
+    // faults rather than tens of thousands; a short log stays small.
     static constexpr size_t BlockSize = size_t{2} << 20;
+    static constexpr size_t FirstBlockSize = size_t{64} << 10;
+    static constexpr size_t LinesInFirstBlock = FirstBlockSize / 32;
     static constexpr size_t LinesPerBlock = BlockSize / 32;
     struct TFreeBlock {
         void operator()(char* Block) const;
     };
     using TBlock = std::unique_ptr<char[], TFreeBlock>;
-    static TBlock NewBlock(size_t Bytes, bool HugePages);
+    static TBlock NewBlock(size_t Bytes);
 
     TStoredLine& LineAt(size_t Index) const {
+        if (Index < LinesInFirstBlock)
+            return reinterpret_cast<TStoredLine*>(FLineBlocks[0].get())[Index];
+        Index -= LinesInFirstBlock;
         return reinterpret_cast<TStoredLine*>(
-            FLineBlocks[Index / LinesPerBlock].get())[Index % LinesPerBlock];
+            FLineBlocks[1 + Index / LinesPerBlock].get())[Index % LinesPerBlock];
+    }
+    size_t LineRoom() const {
+        return FLineBlocks.empty() ? 0
+                                   : LinesInFirstBlock + (FLineBlocks.size() - 1) * LinesPerBlock;
     }
     TStoredLine Store(const RLogLine& Line);
     char* TextRoom(size_t Bytes);
@@ -111,6 +120,7 @@ private:
     std::vector<TBlock> FTextBlocks;
     char* FTextFree = nullptr;
     size_t FTextLeft = 0;
+    size_t FNextTextBlock = FirstBlockSize;
     // The lines' levels side by side, so that a view reads a million of them in one copy.
     std::vector<TLogVerbLvl> FLevels;
     // The lines handed out by address (getItem, AddNewLine), made on first request and kept
