@@ -38,7 +38,7 @@ RLogLine TAbstractLogLines::NewLine(const QString& Msg, TLogVerbLvl Level, bool 
     return RLogLine{Msg, Level, 0, Bold, Color, FClock.Now()};
 }
 
-int TAbstractLogLines::Append(RLogLine Value) {
+int TAbstractLogLines::Append(const RLogLine& Value) {
     if (FCount == LineRoom())
         FLineBlocks.push_back(NewBlock(FLineBlocks.empty() ? FirstBlockSize : BlockSize));
     if (FLevels.size() == FLevels.capacity()) // nothing may fail once the line is stored
@@ -184,7 +184,7 @@ void TAbstractLogLines::ReadList(TVellBuffStream& Stream) {
         Stream.ReadInteger();
         Stream.ReadInteger();
         Stream.ReadBoolean();
-        Append(std::move(Line));
+        Append(Line);
     }
 }
 

@@ -57,7 +57,7 @@ protected:
     // The list operations themselves, without any locking.
     PLogLine ItemAt(int Index) const;
     RLogLine NewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) const;
-    int Append(RLogLine Value);
+    int Append(const RLogLine& Value);
     PLogLine Last() const { return ItemAt(ListCount() - 1); }
     void ClearList();
     int FilteredRow(int Row, TLogVerbLvl Verbosity) const;

@@ -16,13 +16,13 @@ PLogLine TLogLinesMultiThreaded::AddNewLine(const QString& Msg, TLogVerbLvl Leve
                                             qint32 Color) {
     RLogLine Line = NewLine(Msg, Level, Bold, Color);
     const std::unique_lock Guard(FLock);
-    Append(std::move(Line));
+    Append(Line);
     return Last();
 }
 
 int TLogLinesMultiThreaded::Add(RLogLine Value) {
     const std::unique_lock Guard(FLock);
-    return Append(std::move(Value));
+    return Append(Value);
 }
 
 int TLogLinesMultiThreaded::Row2FilteredRow(int Row, TLogVerbLvl Verbosity) const {
