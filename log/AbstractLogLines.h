@@ -42,7 +42,8 @@ public:
     virtual void ReadFromStream(TVellBuffStream& Stream);
     virtual void WriteToStream(TVellBuffStream& Stream) const;
     // Calls Visit for every line in order, as one consistent pass (under the read lock in the
-    // multi-threaded container, so Visit must not add to or clear this container).
+    // multi-threaded container, so Visit must not add to or clear this container). The line
+    // Visit gets is made for the call: keep a copy of it, not its address.
     virtual void ForEachLine(const std::function<void(const RLogLine&)>& Visit) const;
     // Appends the level of every line from index First on to Levels, as one consistent pass.
     virtual void AppendLevels(int First, std::vector<TLogVerbLvl>& Levels) const;
