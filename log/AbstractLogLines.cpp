@@ -23,6 +23,16 @@ void TAbstractLogLines::AppendLevels(int First, std::vector<TLogVerbLvl>& Levels
     LevelsOfList(First, Levels);
 }
 
+std::optional<RLogLine> TAbstractLogLines::ItemCopy(int Index) const {
+    return CopyAt(Index);
+}
+
+std::optional<RLogLine> TAbstractLogLines::CopyAt(int Index) const {
+    if (Index < 0 || Index >= ListCount())
+        return std::nullopt;
+    return LineOf(LineAt(static_cast<size_t>(Index)));
+}
+
 PLogLine TAbstractLogLines::ItemAt(int Index) const {
     if (Index < 0 || Index >= ListCount())
         throw EListError(Index, ListCount());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
 
     // The line at Index (0-based); outside 0 ... Count - 1 raises EListError.
     virtual PLogLine getItem(int Index) const = 0;
+    // A copy of the line at Index, or none outside 0 ... Count - 1. Unlike getItem it keeps
+    // nothing, so a view that reads every line of a big log now and then costs no memory.
+    virtual std::optional<RLogLine> ItemCopy(int Index) const;
     // Frees every line.
     virtual void Clear() = 0;
     // A new line with the current local time and Indent 0, appended.
@@ -57,6 +61,7 @@ protected:
 
     // The list operations themselves, without any locking.
     PLogLine ItemAt(int Index) const;
+    std::optional<RLogLine> CopyAt(int Index) const;
     RLogLine NewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) const;
     int Append(const RLogLine& Value);
     PLogLine Last() const { return ItemAt(ListCount() - 1); }

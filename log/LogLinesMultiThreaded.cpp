@@ -7,6 +7,11 @@ PLogLine TLogLinesMultiThreaded::getItem(int Index) const {
     return ItemAt(Index);
 }
 
+std::optional<RLogLine> TLogLinesMultiThreaded::ItemCopy(int Index) const {
+    const std::shared_lock Guard(FLock);
+    return CopyAt(Index);
+}
+
 void TLogLinesMultiThreaded::Clear() {
     const std::unique_lock Guard(FLock);
     ClearList();

@@ -16,6 +16,7 @@ public:
         : TAbstractLogLines(Clock) {}
 
     PLogLine getItem(int Index) const override;
+    std::optional<RLogLine> ItemCopy(int Index) const override;
     void Clear() override;
     PLogLine AddNewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) override;
     int Add(RLogLine Value) override;

@@ -229,7 +229,7 @@ QString TLogGrid::Cells(int Col, int Row) const {
 }
 
 qint32 TLogGrid::RowColor(int Row) const {
-    const PLogLine Line = FModel->Line(Row - 1);
+    const std::optional<RLogLine> Line = FModel->Line(Row - 1);
     return Line ? TLogGridModel::LineColor(*Line) : -1;
 }
 

@@ -53,15 +53,15 @@ bool TLogGridModel::Publish() {
     return true;
 }
 
-PLogLine TLogGridModel::Line(int Row) const {
+std::optional<RLogLine> TLogGridModel::Line(int Row) const {
     const int Index = FIndex.LineAt(Row);
-    if (!FRamLog || Index < 0 || Index >= FRamLog->Lines->Count())
-        return nullptr;
-    return FRamLog->Lines->getItem(Index);
+    if (!FRamLog || Index < 0)
+        return std::nullopt;
+    return FRamLog->Lines->ItemCopy(Index);
 }
 
 QString TLogGridModel::Text(int Row, int Column) const {
-    const PLogLine L = Line(Row);
+    const std::optional<RLogLine> L = Line(Row);
     if (!L)
         return {};
     if (columnCount() == 2 && Column == 0)
@@ -100,7 +100,7 @@ QVariant TLogGridModel::data(const QModelIndex& Index, int Role) const {
         return Text(Index.row(), Index.column());
     if (Role != Qt::ForegroundRole)
         return {};
-    const PLogLine L = Line(Index.row());
+    const std::optional<RLogLine> L = Line(Index.row());
     return L ? QVariant(FromColorRef(LineColor(*L))) : QVariant();
 }
 

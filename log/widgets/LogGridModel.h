@@ -4,6 +4,7 @@
 #include "log/LogLine.h"
 
 #include <QAbstractTableModel>
+#include <optional>
 
 class TRamLog;
 
@@ -33,8 +34,8 @@ public:
     int FilteredCount() const { return FIndex.Count(); }
     // The index in the log of the line shown at Row, or -1.
     int LineAt(int Row) const { return FIndex.LineAt(Row); }
-    // The line shown at Row, or none.
-    PLogLine Line(int Row) const;
+    // A copy of the line shown at Row, or none.
+    std::optional<RLogLine> Line(int Row) const;
     // The text of a cell of row Row as drawn, also before the row reached the view.
     QString Text(int Row, int Column) const;
 

@@ -183,8 +183,12 @@ TEST_P(LogLines, EveryKindOfTextIsKeptAndStoredExactly) {
     for (qsizetype I = 1; I < Messages.size(); ++I)
         Lines->AddNewLine(Messages[I], lvInfos, false, -1);
     EXPECT_EQ(Lines->getItem(0), First) << "an address stays valid while lines are added";
-    for (qsizetype I = 0; I < Messages.size(); ++I)
+    for (qsizetype I = 0; I < Messages.size(); ++I) {
         EXPECT_EQ(Lines->getItem(static_cast<int>(I))->Msg, Messages[I]) << I;
+        EXPECT_EQ(Lines->ItemCopy(static_cast<int>(I))->Msg, Messages[I]) << I;
+    }
+    EXPECT_FALSE(Lines->ItemCopy(-1).has_value());
+    EXPECT_FALSE(Lines->ItemCopy(static_cast<int>(Messages.size())).has_value());
 
     const QByteArray Stored = Files.Written([&](auto& S) { Lines->WriteToStream(S); });
     const QByteArray Expected = Files.Written([&](auto& S) {
