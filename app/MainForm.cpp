@@ -5,6 +5,7 @@
 #include "app/QuickPicks.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
+#include "frame/AppData.h"
 #include "frame/StyleManager.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/MessageBoxes.h"
@@ -49,6 +50,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
     auto* button = new QPushButton(caption, parent);
     button->setToolTip(hint);
     return button;
+}
+
+// What a user wants to find in the log later.
+void LogInfo(const QString& Msg) {
+    if (AppData)
+        AppData->LogInfo(Msg);
 }
 
 QImage LoadLogo() {
@@ -107,10 +114,12 @@ void TMainForm::CreateControls() {
     btnStopAll = MakeButton(this, "Stop all tests", QString());
     btnNew = MakeButton(this, "New instance", "Start an instance of itself");
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
+    btnLog = MakeButton(this, "Log", "Show the log");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
     connect(btnStopAll, &QPushButton::clicked, this, &TMainForm::btnStopAllClick);
     connect(btnNew, &QPushButton::clicked, this, &TMainForm::btnNewClick);
     connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
+    connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -129,7 +138,8 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnNew, edtMask, btnTaskMgr, lblHomePage});
+    order.insert(order.end(),
+                 {btnStartAll, btnStopAll, btnLog, btnNew, edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -144,6 +154,7 @@ void TMainForm::resizeEvent(QResizeEvent* Event) {
                           h - LogoHeight - coresTop - Margin);
     btnStartAll->setGeometry(AnchorTopRight({139, 119, 114, 28}, w));
     btnStopAll->setGeometry(AnchorTopRight({139, 150, 114, 28}, w));
+    btnLog->setGeometry(AnchorTopRight({139, 196, 114, 28}, w));
     edtMask->setGeometry(AnchorTopRight({126, 51, 138, 23}, w));
     lblMask->setGeometry(AnchorTopRight({126, 33, 74, 15}, w));
     btnNew->setGeometry(AnchorBottom({143, 348, 113, 31}, w, h));
@@ -159,6 +170,8 @@ void TMainForm::LateInit() {
         MsgBoxWarning("Cannot get CPU count info!");
         FCoreCount = 0;
     }
+    LogInfo(TAppData::AppName + TAppData::GetVersionInfoV() + ": " + QString::number(FCoreCount) +
+            " logical processors.");
     CreateCoreBoxes();
     SetTabOrder();
     FWorkers.Create(FCoreCount);
@@ -202,9 +215,12 @@ void TMainForm::RunThread(quint16 CoreID, bool Run) {
         return;
     }
     FWorkers.Run(CoreID, Run);
+    LogInfo(
+        QString("Core %1 (processor %1): test %2.").arg(CoreID).arg(Run ? "started" : "stopped"));
 }
 
 void TMainForm::btnStartAllClick() {
+    LogInfo("Test all.");
     try {
         // A greyed box stands for a processor this program may not use.
         for (TVellCheckBox* box : CoreBoxes())
@@ -217,12 +233,17 @@ void TMainForm::btnStartAllClick() {
 }
 
 void TMainForm::btnStopAllClick() {
+    LogInfo("Stop all tests.");
     for (TVellCheckBox* box : CoreBoxes())
         box->setChecked(false);
 }
 
 void TMainForm::btnNewClick() {
     ExecuteShell(QCoreApplication::applicationFilePath(), QString(), true, SW_SHOWNORMAL);
+}
+
+void TMainForm::btnLogClick() {
+    AppData->PopUpLogWindow();
 }
 
 void TMainForm::btnTaskMgrClick() {
@@ -236,6 +257,7 @@ bool TMainForm::FormCloseQuery() {
 
 void TMainForm::FormDestroy() {
     FWorkers.Shutdown();
+    LogInfo("Closing: every test stopped.");
     SaveFormState(this, flPosOnly);
     if (RandomDraw() == 1)
         OpenURL(HomePage());

@@ -62,6 +62,7 @@ public:
     QLabel* lblMask = nullptr;
     QLineEdit* edtMask = nullptr;
     QPushButton* btnTaskMgr = nullptr;
+    QPushButton* btnLog = nullptr;
 
 protected:
     void LateInit() override;
@@ -77,6 +78,7 @@ private:
     void btnStopAllClick();
     void btnNewClick();
     void btnTaskMgrClick();
+    void btnLogClick();
     void FormDestroy();
 
     int FCoreCount = 0;

@@ -1,6 +1,8 @@
+#include "app/LoggedMessageBoxes.h"
 #include "app/MainForm.h"
 #include "frame/AppData.h"
 #include "frame/Application.h"
+#include "log/widgets/frmRamLog.h"
 #include "platform/Failure.h"
 #include "platform/FixedFileInfo.h"
 #include "platform/QtPlatformChoice.h"
@@ -23,6 +25,7 @@ namespace {
 int Run(TApplication& application) {
     auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
     AppData = appData.get();
+    AppData->SetLogWindowFactory(&TfrmRamLog::CreateAttached);
     AppData->CreateMainForm(MainForm, true, false, flPosOnly);
     const int result = application.exec();
     delete MainForm;
@@ -38,7 +41,8 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     TRegionalFormats::Capture();
     QtMessageBoxService boxes;
-    SetMessageBoxService(&boxes);
+    TLoggedMessageBoxes loggedBoxes(boxes);
+    SetMessageBoxService(&loggedBoxes);
     QtFileDialogs dialogs;
     SetFileDialogs(&dialogs);
     try {

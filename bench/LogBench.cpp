@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <deque>
+#include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -97,6 +100,40 @@ void LoadFromFile(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * Full().Bytes);
 }
 BENCHMARK(LoadFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory in MB, with the memory freed so far given back first.
+double ResidentMB() {
+    malloc_trim(0);
+    long Pages = 0;
+    long Resident = 0;
+    if (std::FILE* Statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(Statm, "%ld %ld", &Pages, &Resident) != 2)
+            Resident = 0;
+        std::fclose(Statm);
+    }
+    return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The resident memory a loaded log of a million lines of 40 characters takes, and what the
+// same lines take held one string each, as they were before the lines were packed.
+void MemoryOfFullLog(benchmark::State& State) {
+    for (auto _ : State) {
+        const double Before = ResidentMB();
+        {
+            TRamLog Log(false, nullptr, false, FixedClock);
+            Log.LoadFromFile(Full().Path);
+            State.counters["LoadedMB"] = ResidentMB() - Before;
+            std::deque<RLogLine> OneStringEach;
+            Log.Lines->ForEachLine([&](const RLogLine& Line) { OneStringEach.push_back(Line); });
+            Log.Lines->Clear();
+            // Copies share the text; detach them so each line owns its string as when loaded.
+            for (RLogLine& Line : OneStringEach)
+                Line.Msg = QString(Line.Msg.constData(), Line.Msg.size());
+            State.counters["OneStringEachMB"] = ResidentMB() - Before;
+        }
+    }
+}
+BENCHMARK(MemoryOfFullLog)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same number of bytes through a stdio buffer, one line's record (74 bytes) at a time.
 constexpr size_t RecordSize = 74;

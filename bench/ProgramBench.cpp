@@ -14,7 +14,8 @@ namespace {
 class Session {
 public:
     Session() {
-        Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        Server.start("Xvfb",
+                     {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         Server.waitForReadyRead(10000);
         Display = ":" + QString::fromLatin1(Server.readAllStandardOutput()).trimmed();
     }

@@ -7,6 +7,7 @@
 #include "frame/ProcessActions.h"
 #include "frame/Registry.h"
 #include "frame/SingleInstance.h"
+#include "log/ILogObserver.h"
 #include "log/RamLog.h"
 #include "platform/Assert.h"
 #include "platform/EIniFileException.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QPalette>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QToolTip>
 
 TAppData* AppData = nullptr;
@@ -69,6 +71,25 @@ quint32 FileVersionMS() {
                                                                             : 0;
 }
 
+// Stands for the log window while none is open: a warning or an error asks it to show the
+// window, and it opens one. A window that fails to open cannot ask again from inside.
+class TLogWindowOpener final : public ILogObserver {
+public:
+    explicit TLogWindowOpener(TAppData& Owner) : FOwner(Owner) {}
+
+    void Populate() override {}
+    void PopUpWindow() override {
+        if (FOpening || TAppData::Initializing)
+            return;
+        const QScopedValueRollback Guard(FOpening, true);
+        FOwner.PopUpLogWindow();
+    }
+
+private:
+    TAppData& FOwner;
+    bool FOpening = false;
+};
+
 } // namespace
 
 TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool SignalInitEnd,
@@ -104,6 +125,10 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
 }
 
 TAppData::~TAppData() {
+    // Nothing opens a log window from here on: the main form is gone.
+    FLogWindowFactory = nullptr;
+    delete FLogWindow;
+    RamLog->UnregisterLogObserver();
     // A settings file that cannot be written must not end the program
     // abnormally on its way out: it is logged like every other save.
     try {
@@ -340,7 +365,32 @@ void TAppData::LogClear() {
     RamLog->Clear();
 }
 void TAppData::PopUpLogWindow() {
+    if (!FLogWindow && FLogWindowFactory)
+        OpenLogWindow();
     RamLog->PopUpWindow();
+}
+
+void TAppData::SetLogWindowFactory(TLogWindowFactory Factory) {
+    FLogWindowFactory = std::move(Factory);
+    if (!FLogWindowOpener)
+        FLogWindowOpener = std::make_unique<TLogWindowOpener>(*this);
+    if (!FLogWindowFactory && RamLog->LogObserver() == FLogWindowOpener.get())
+        RamLog->UnregisterLogObserver();
+    else if (FLogWindowFactory && !FLogWindow)
+        WatchForErrors();
+}
+
+// The window attaches itself to the log; once it is gone the opener stands in again.
+void TAppData::OpenLogWindow() {
+    TForm* Window = FLogWindowFactory(FMainForm, *RamLog);
+    FLogWindow = Window;
+    QObject::connect(Window, &QObject::destroyed, [this] { WatchForErrors(); });
+    SetUpForm(Window, false, flPosOnly, FMainForm, false);
+}
+
+void TAppData::WatchForErrors() {
+    if (FLogWindowFactory && !RamLog->LogObserver())
+        RamLog->RegisterLogObserver(FLogWindowOpener.get());
 }
 
 void TAppData::LoadSettings() {

@@ -4,9 +4,12 @@
 #include "settings/FormLoading.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class ILogObserver;
 class TRamLog;
 struct RCopyDataMessage;
 struct TFixedFileInfo;
@@ -141,7 +144,15 @@ public:
     void LogBold(const QString& Msg);
     void LogEmptyRow();
     void LogClear();
+    // Shows the log window attached to the RAM log, opening one first when none is open.
     void PopUpLogWindow();
+
+    // The log window lives above the frame, so the program says how to make one: a form owned
+    // by Owner that shows Log and detaches from it when it is destroyed. Once one is given, a
+    // warning or an error opens the window while "show log on error" is on.
+    using TLogWindowFactory = std::function<TForm*(QWidget* Owner, TRamLog& Log)>;
+    void SetLogWindowFactory(TLogWindowFactory Factory);
+    TForm* LogWindow() const { return FLogWindow; }
 
     // The application name; folders and the settings file derive from it.
     static inline QString AppName;
@@ -173,6 +184,8 @@ private:
     void SaveSettings();
     void RegisterFirstRun();
     static bool RunSelfAtWinStartUp(bool Active);
+    void OpenLogWindow();
+    void WatchForErrors();
 
     static inline bool Constructed = false;
     static inline bool StoredSignalInitEnd = false;
@@ -185,6 +198,10 @@ private:
     bool FRunningFirstTime = false;
     int FHideHint = 2500;
     TForm* FMainForm = nullptr;
+    TLogWindowFactory FLogWindowFactory;
+    QPointer<TForm> FLogWindow;
+    // Stands for the log window while none is open.
+    std::unique_ptr<ILogObserver> FLogWindowOpener;
 };
 
 // The one application object, set by the program's entry right after construction.

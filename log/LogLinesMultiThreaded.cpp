@@ -7,6 +7,11 @@ PLogLine TLogLinesMultiThreaded::getItem(int Index) const {
     return ItemAt(Index);
 }
 
+std::optional<RLogLine> TLogLinesMultiThreaded::ItemCopy(int Index) const {
+    const std::shared_lock Guard(FLock);
+    return CopyAt(Index);
+}
+
 void TLogLinesMultiThreaded::Clear() {
     const std::unique_lock Guard(FLock);
     ClearList();
@@ -16,13 +21,13 @@ PLogLine TLogLinesMultiThreaded::AddNewLine(const QString& Msg, TLogVerbLvl Leve
                                             qint32 Color) {
     RLogLine Line = NewLine(Msg, Level, Bold, Color);
     const std::unique_lock Guard(FLock);
-    Append(std::move(Line));
+    Append(Line);
     return Last();
 }
 
 int TLogLinesMultiThreaded::Add(RLogLine Value) {
     const std::unique_lock Guard(FLock);
-    return Append(std::move(Value));
+    return Append(Value);
 }
 
 int TLogLinesMultiThreaded::Row2FilteredRow(int Row, TLogVerbLvl Verbosity) const {
@@ -48,4 +53,9 @@ void TLogLinesMultiThreaded::WriteToStream(TVellBuffStream& Stream) const {
 void TLogLinesMultiThreaded::ForEachLine(const std::function<void(const RLogLine&)>& Visit) const {
     const std::shared_lock Guard(FLock);
     VisitList(Visit);
+}
+
+void TLogLinesMultiThreaded::AppendLevels(int First, std::vector<TLogVerbLvl>& Levels) const {
+    const std::shared_lock Guard(FLock);
+    LevelsOfList(First, Levels);
 }

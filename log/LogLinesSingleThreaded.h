@@ -12,7 +12,7 @@ public:
     PLogLine getItem(int Index) const override { return ItemAt(Index); }
     void Clear() override { ClearList(); }
     PLogLine AddNewLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) override;
-    int Add(RLogLine Value) override { return Append(std::move(Value)); }
+    int Add(RLogLine Value) override { return Append(Value); }
     int Row2FilteredRow(int Row, TLogVerbLvl Verbosity) const override {
         return FilteredRow(Row, Verbosity);
     }

@@ -153,9 +153,11 @@ void TRamLog::Clear() {
 int TRamLog::Count(bool Filtered, TLogVerbLvl Filter) const {
     if (!Filtered)
         return Lines->Count();
-    int Result = 0;
-    Lines->ForEachLine([&](const RLogLine& Line) { Result += Line.Level >= Filter; });
-    return Result;
+    // The levels alone: a pass over the lines would make each line's text.
+    std::vector<TLogVerbLvl> Levels;
+    Lines->AppendLevels(0, Levels);
+    return static_cast<int>(std::count_if(Levels.begin(), Levels.end(),
+                                          [Filter](TLogVerbLvl L) { return L >= Filter; }));
 }
 
 QString TRamLog::GetAsText() const {

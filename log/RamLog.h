@@ -44,6 +44,7 @@ public:
 
     void RegisterLogObserver(ILogObserver* Observer) { FLogObserver = Observer; }
     void UnregisterLogObserver() { FLogObserver = nullptr; }
+    ILogObserver* LogObserver() const { return FLogObserver; }
     void NotifyLogObserver();
     void PopUpWindow();
     void NotifyLogObserverAndShow();

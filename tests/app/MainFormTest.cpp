@@ -198,6 +198,7 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
          "Check a box to test its coresponding core. Uncheck to stop the test for that core."},
         {Form->btnStartAll, {139 + Readings, 119, 114, 28}, "Test all", ""},
         {Form->btnStopAll, {139 + Readings, 150, 114, 28}, "Stop all tests", ""},
+        {Form->btnLog, {139 + Readings, 196, 114, 28}, "Log", "Show the log"},
         {Form->btnNew,
          {143 + Readings, 348, 113, 31},
          "New instance",
@@ -221,15 +222,16 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     // Assistive technology sees each control under its caption.
     for (QWidget* control :
          std::initializer_list<QWidget*>{Box(1), Box(2), Form->btnStartAll, Form->btnStopAll,
-                                         Form->btnNew, Form->btnTaskMgr, Form->lblHomePage}) {
+                                         Form->btnLog, Form->btnNew, Form->btnTaskMgr,
+                                         Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), control->property("text").toString());
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll,
-                        Form->btnStopAll, Form->btnNew, Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll, Form->btnStopAll,
+                        Form->btnLog,     Form->btnNew, Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))

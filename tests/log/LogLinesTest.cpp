@@ -165,6 +165,49 @@ TEST_P(LogLines, DamagedCountsEndInAReadError) {
     EXPECT_EQ(Negative.Position(), 4);
 }
 
+// Lines are kept packed by the kind of their text; every kind must come back, and be stored,
+// exactly as a string per line would.
+TEST_P(LogLines, EveryKindOfTextIsKeptAndStoredExactly) {
+    const QStringList Messages = {
+        QString(),
+        QStringLiteral("plain ASCII"),
+        QStringLiteral("café ÿ"),
+        QStringLiteral("中文 and 😀"),
+        QString(QChar(0xD800)) + QStringLiteral("lone") + QChar(0xDFFF),
+        QString(1 << 21, u'x'),   // longer than a text block
+        QString(600000, u'\xe9'), // Latin-1 in a block of its own
+        QStringLiteral("after the long ones"),
+    };
+    auto Lines = Make();
+    const PLogLine First = Lines->AddNewLine(Messages[0], lvInfos, false, -1);
+    for (qsizetype I = 1; I < Messages.size(); ++I)
+        Lines->AddNewLine(Messages[I], lvInfos, false, -1);
+    EXPECT_EQ(Lines->getItem(0), First) << "an address stays valid while lines are added";
+    for (qsizetype I = 0; I < Messages.size(); ++I) {
+        EXPECT_EQ(Lines->getItem(static_cast<int>(I))->Msg, Messages[I]) << I;
+        EXPECT_EQ(Lines->ItemCopy(static_cast<int>(I))->Msg, Messages[I]) << I;
+    }
+    EXPECT_FALSE(Lines->ItemCopy(-1).has_value());
+    EXPECT_FALSE(Lines->ItemCopy(static_cast<int>(Messages.size())).has_value());
+
+    const QByteArray Stored = Files.Written([&](auto& S) { Lines->WriteToStream(S); });
+    const QByteArray Expected = Files.Written([&](auto& S) {
+        S.WriteInteger(static_cast<qint32>(Messages.size()));
+        Lines->ForEachLine([&](const RLogLine& Line) {
+            S.WriteString(Line.Msg);
+            S.WriteInteger(Line.Level);
+            S.WriteInteger(Line.Indent);
+            S.WriteBoolean(Line.Bold);
+            S.WriteInteger(Line.Color);
+            S.WriteDate(Line.Time);
+            S.WriteInteger(0);
+            S.WriteInteger(0);
+            S.WriteBoolean(false);
+        });
+    });
+    EXPECT_TRUE(Stored == Expected) << "stored bytes differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothContainers, LogLines, ::testing::Bool(), [](const auto& Info) {
     return Info.param ? "MultiThreaded" : "SingleThreaded";
 });
