@@ -12,6 +12,12 @@
 
 namespace {
 
+// The log grid lives above this store (its window is a form of the frame), so
+// it is known here by its class name and its Verbosity property, the level's
+// ordinal, rather than by a link to its library.
+constexpr auto LogGridClass = "TLogGrid";
+constexpr auto LogGridVerbosity = "Verbosity";
+
 [[noreturn]] void Unsupported(const QObject* Comp) {
     throw Exception(QString("Unsupported control: ") + Comp->metaObject()->className() + ", " +
                     Comp->objectName());
@@ -22,7 +28,8 @@ namespace {
 bool TIniFileVCL::IsSupported(QObject* Comp) const {
     return TIniFileApp::IsSupported(Comp) || qobject_cast<TVellSpinEditSplit*>(Comp) ||
            qobject_cast<TVellPathEdit*>(Comp) || qobject_cast<TFloatSpinEdit*>(Comp) ||
-           qobject_cast<TVellFileList*>(Comp) || qobject_cast<TVellSpinEditD*>(Comp);
+           qobject_cast<TVellFileList*>(Comp) || qobject_cast<TVellSpinEditD*>(Comp) ||
+           Comp->inherits(LogGridClass);
 }
 
 bool TIniFileVCL::WriteComp(QObject* Comp) {
@@ -37,6 +44,8 @@ bool TIniFileVCL::WriteComp(QObject* Comp) {
         WriteInteger(section, name, split->Value());
     else if (auto* number = qobject_cast<TFloatSpinEdit*>(Comp))
         WriteFloat(section, name, number->Value());
+    else if (Comp->inherits(LogGridClass))
+        WriteInteger(section, name, Comp->property(LogGridVerbosity).toInt());
     else if (auto* files = qobject_cast<TVellFileList*>(Comp))
         WriteString(section, name, files->FileName());
     else
@@ -54,7 +63,9 @@ bool TIniFileVCL::ReadComp(QObject* Comp) {
     const QString name = Comp->objectName();
     if (known || !ValueExists(section, name))
         return known;
-    if (auto* number = qobject_cast<TFloatSpinEdit*>(Comp))
+    if (Comp->inherits(LogGridClass))
+        Comp->setProperty(LogGridVerbosity, ReadInteger(section, name, 0));
+    else if (auto* number = qobject_cast<TFloatSpinEdit*>(Comp))
         number->SetValue(ReadFloat(section, name, 0));
     else if (auto* split = qobject_cast<TVellSpinEditSplit*>(Comp))
         split->SetValue(ReadInteger(section, name, 0));

@@ -6,7 +6,7 @@
 // path editor (its Path), the split spin edit (its Value), the floating-point
 // spin edit (its Value, in the regional number format) and the file list (the
 // full path of its selected file, restored by selecting that name when the
-// file still exists). The delayed spin edit is a spin edit to the base store;
+// file still exists) and the log grid (the ordinal of its Verbosity). The delayed spin edit is a spin edit to the base store;
 // restoring it here also cancels its pending delayed change, so that loading
 // is not reported as the user's change. The form-state save uses this store,
 // the load the base one.

@@ -1,11 +1,15 @@
 #include "tests/streams/StreamFiles.h"
 #include "tests/support/QtPrinters.h"
 
+#include "frame/Form.h"
+#include "tests/support/main/TestAppData.h"
 #include "log/EListError.h"
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
 #include "platform/EAssertionFailed.h"
 #include "platform/RegionalFormats.h"
+#include "settings/IniFileEx.h"
+#include "settings/widgets/IniFileVCL.h"
 #include "streams/EFCreateError.h"
 
 #include <QApplication>
@@ -332,6 +336,23 @@ TEST_F(LogGrid, BadInputDrawsCopiesAndExports) {
     EXPECT_TRUE(Rtf.contains("\\u1513?\\u1500?")) << "Hebrew as Unicode escapes";
     EXPECT_TRUE(Rtf.contains("\\u-10240?lone surrogates\\u-8193?"));
     EXPECT_TRUE(Rtf.contains(QByteArray(100000, 'W')));
+}
+
+// The library-control store keeps a grid's level as its ordinal and gives it
+// back through the grid's own setter.
+TEST_F(LogGrid, FormStoreKeepsTheOrdinalOfItsVerbosity) {
+    const QString File = TestAppData().IniFile();
+    TForm form;
+    form.setObjectName("LogForm");
+    auto* grid = new TLogGrid(&form);
+    grid->setObjectName("grdLog");
+    grid->SetVerbosity(lvWarnings);
+    TIniFileVCL("LogForm", QString()).SaveForm(&form, flFull);
+    EXPECT_EQ(TIniFileEx("LogForm", File).Read("grdLog", "<missing>"), "5");
+
+    grid->SetVerbosity(lvDebug);
+    TIniFileVCL("LogForm", QString()).LoadForm(&form, flFull);
+    EXPECT_EQ(grid->Verbosity(), lvWarnings);
 }
 
 } // namespace
