@@ -201,7 +201,9 @@ void TVellFileList::DeleteCurrentFile() {
         OnBeforeDelete(this);
     if (!RecycleItem(file, true, DelShowConfirm, false))
         MsgBoxWarning("File not deleted.\r\n" + file);
-    DeleteSelected();
+    // Only the current item's file went: only its entry goes, whatever else
+    // the user selected, so the list keeps showing every file still there.
+    RemoveEntry(index);
     SelectNeighbour(index);
     if (OnAfterDelete)
         OnAfterDelete(this);
@@ -218,6 +220,11 @@ void TVellFileList::DeleteSelectedAndFocus() {
 void TVellFileList::DeleteSelected() {
     const TFromCode code(FFromCode);
     qDeleteAll(selectedItems());
+}
+
+void TVellFileList::RemoveEntry(int Index) {
+    const TFromCode code(FFromCode);
+    delete takeItem(Index);
 }
 
 void TVellFileList::SelectNeighbour(int Index) {

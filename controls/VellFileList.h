@@ -78,6 +78,7 @@ protected:
 private:
     void UserMovedCurrent();
     void DeleteSelected();
+    void RemoveEntry(int Index);
     void SelectNeighbour(int Index);
 
     QString FDirectory;

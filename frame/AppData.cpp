@@ -3,7 +3,7 @@
 #include "frame/AppFormStoreHost.h"
 #include "frame/Desktop.h"
 #include "frame/FilePrompts.h"
-#include "frame/HintStyle.h"
+#include "frame/HintTiming.h"
 #include "frame/ProcessActions.h"
 #include "frame/Registry.h"
 #include "frame/SingleInstance.h"
@@ -114,7 +114,7 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
     QPalette hints = QToolTip::palette();
     hints.setColor(QPalette::ToolTipBase, FromColorRef(HintColor));
     QToolTip::setPalette(hints);
-    THintStyle::Install(FHideHint);
+    THintTiming::Install(FHideHint);
     if (FRunningFirstTime)
         SetFirstRunDefaults();
     else
@@ -240,7 +240,7 @@ void TAppData::SetFont(const QFont& Value) {
 
 void TAppData::SetHideHint(int Value) {
     FHideHint = Value;
-    THintStyle::Install(Value);
+    THintTiming::Install(Value);
 }
 
 void TAppData::SetShowLogOnError(bool Value) {

@@ -31,13 +31,16 @@ class QTimer;
 //
 // What arrives is data, never a command: TInstanceServer reads each
 // connection without blocking through the event loop, keeps at most
-// MaxTransferBytes of it, and drops a connection that is idle past
-// ChannelTimeoutMs, says too much, lies about its length or ends half-way,
-// with no answer. Only a whole transfer reaches the handler.
+// MaxTransferBytes of it, and drops a connection that has not finished
+// sending within ListenerTimeoutMs, says too much, lies about its length or
+// ends half-way, with no answer. Only a whole transfer reaches the handler.
 
-// How long a sender waits for the whole answer, and how long a listener keeps
-// a connection that has not finished sending.
+// How long a sender waits for the whole answer.
 inline constexpr int ChannelTimeoutMs = 2000;
+// How long a listener keeps a connection that has not finished sending: half
+// the sender's time, so that a real sender queued behind silent connections
+// is still answered in time.
+inline constexpr int ListenerTimeoutMs = ChannelTimeoutMs / 2;
 
 // The socket path for Name; empty when the folder is missing, cannot be
 // made, or is not the user's alone.

@@ -287,7 +287,7 @@ void TInstanceServer::Accept() {
         connection->Timer = std::make_unique<QTimer>();
         connection->Timer->setSingleShot(true);
         connect(connection->Timer.get(), &QTimer::timeout, this, [this, key] { Drop(key); });
-        connection->Timer->start(ChannelTimeoutMs);
+        connection->Timer->start(ListenerTimeoutMs);
         FConnections[key] = std::move(connection);
     }
     FNotifier->setEnabled(false);

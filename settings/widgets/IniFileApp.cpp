@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeySequenceEdit>
@@ -323,7 +324,11 @@ bool TIniFileApp::WriteControl(QObject* Comp) {
     else if (auto* bar = qobject_cast<QScrollBar*>(Comp))
         WriteInteger(section, name, bar->value());
     else if (auto* files = qobject_cast<QFileDialog*>(Comp)) {
-        const QString file = files->selectedFiles().value(0);
+        // An unused dialog answers its folder itself; stored with its
+        // delimiter, the folder part read back is that folder, not its parent.
+        QString file = files->selectedFiles().value(0);
+        if (QFileInfo(file).isDir())
+            file = Trail(file);
         if (!file.isEmpty())
             WriteString(section, name, ReplaceUnicodeChars(file, '_'));
     } else if (auto* fonts = qobject_cast<QFontDialog*>(Comp))

@@ -1,6 +1,7 @@
 #include "settings/widgets/IniFileVCL.h"
 
 #include "controls/FloatSpinEdit.h"
+#include "controls/SpinEdit.h"
 #include "controls/VellFileList.h"
 #include "controls/VellPathEdit.h"
 #include "controls/VellSpinEditD.h"
@@ -57,6 +58,9 @@ bool TIniFileVCL::ReadComp(QObject* Comp) {
     Assert(!Comp->objectName().isEmpty(), QString("TIniFileVCL-The control has no name! Class: ") +
                                               Comp->metaObject()->className());
     const bool known = TIniFileApp::ReadComp(Comp);
+    // The base store sets a spin box past the library's own limits.
+    if (auto* spin = qobject_cast<TSpinEdit*>(Comp))
+        spin->SetValue(spin->Value());
     if (auto* delayed = qobject_cast<TVellSpinEditD*>(Comp))
         delayed->StopTimer();
     const QString section = OwnerName(Comp);

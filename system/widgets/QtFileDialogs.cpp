@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -54,7 +55,10 @@ std::optional<QString> QtFileDialogs::SelectFile(const RFileDialogRequest& Reque
         dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setNameFilters(NameFilters(Request.Filter));
     dialog.setDefaultSuffix(Request.DefaultExt);
-    if (!Request.FileName.isEmpty())
-        dialog.selectFile(Request.FileName);
+    // Given a full path, the dialog would move to that path's folder and
+    // override the start folder: only the name is offered.
+    const QFileInfo name(Request.FileName);
+    if (!Request.FileName.isEmpty() && !name.isDir())
+        dialog.selectFile(name.fileName());
     return Run(dialog);
 }

@@ -120,6 +120,20 @@ TEST_F(FileListTest, DeleteKeyTrashesTheCurrentFileAfterConfirmation) {
     EXPECT_EQ(List.count(), 1);
 }
 
+// With several entries selected, Delete trashes the current file only, and
+// only its entry leaves the list.
+TEST_F(FileListTest, DeleteKeyRemovesOnlyTheEntryOfTheTrashedFile) {
+    List.SelectItem(0);
+    List.item(1)->setSelected(true);
+    List.item(2)->setSelected(true);
+    Boxes.NextAnswer = IDYES;
+    Press(&List, Qt::Key_Delete);
+    EXPECT_FALSE(QFileInfo::exists(Folder + "a.txt"));
+    EXPECT_EQ(List.count(), 2);
+    EXPECT_TRUE(List.findItems("B.txt", Qt::MatchExactly).size() == 1);
+    EXPECT_TRUE(List.findItems("c.txt", Qt::MatchExactly).size() == 1);
+}
+
 // Names a shell would read otherwise are just names here.
 TEST_F(FileListTest, OddNamesAreDeletedAsNames) {
     List.SetMask("*");

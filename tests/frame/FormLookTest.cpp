@@ -1,7 +1,7 @@
 // The look the application object gives: hint timing and snapping to the
 // screen's edges.
 #include "frame/AppData.h"
-#include "frame/HintStyle.h"
+#include "frame/HintTiming.h"
 #include "frame/ScreenSnap.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/TestAppData.h"
@@ -23,10 +23,10 @@ void Wait(int Ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-TEST(HintTiming, HintShowsAfterTheShortPauseAndHidesAfterHideHint) {
+TEST(HintTiming, HintHidesAfterHideHintAndTheFirstOneWaitsTheUsualPause) {
     TestAppData();
-    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay),
-              THintStyle::ShortPause);
+    EXPECT_GE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500)
+        << "a hint that pops up at once would follow the pointer everywhere";
     AppData->SetHideHint(300);
     QWidget widget;
     widget.setToolTip("Starts every core");

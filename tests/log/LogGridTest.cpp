@@ -2,7 +2,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include "frame/Form.h"
-#include "tests/support/main/TestAppData.h"
 #include "log/EListError.h"
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
@@ -11,6 +10,7 @@
 #include "settings/IniFileEx.h"
 #include "settings/widgets/IniFileVCL.h"
 #include "streams/EFCreateError.h"
+#include "tests/support/main/TestAppData.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -111,9 +111,9 @@ TEST_F(InstanceChannel, SilentConnectionsAreClosedAndDoNotBlockOthers) {
     timer.start();
     while (timer.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    // The listener answers a sender even now, at the latest once the silent
-    // ones have timed out.
-    EXPECT_EQ(WhileServing([] { return SendToInstance("P", Tag, "ok", 4000); }), 2006);
+    // The listener answers a sender even now, within the sender's own time,
+    // at the latest once the silent ones have been dropped.
+    EXPECT_EQ(WhileServing([] { return SendToInstance("P", Tag, "ok"); }), 2006);
     for (auto& f : silent) {
         while (f.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

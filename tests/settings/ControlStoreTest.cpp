@@ -290,6 +290,22 @@ TEST_F(ControlStoreTest, MissingKeysLeaveTheDesignedState) {
               BuildForm()->findChild<QSplitter*>("splSide")->sizes());
 }
 
+// A dialog nobody used answers its folder as its file: sessions of saving and
+// loading keep that folder instead of climbing to its parent.
+TEST_F(ControlStoreTest, UnusedFileDialogKeepsItsFolder) {
+    const QString folder = Dir.path() + "/Data/Deep/";
+    QDir().mkpath(folder);
+    auto form = BuildForm();
+    Find<QFileDialog>(*form, "dlgOpen")->setDirectory(folder);
+    for (int session = 0; session < 2; ++session) {
+        TIniFileApp(form->objectName(), QString()).SaveForm(form.get(), flFull);
+        form = BuildForm();
+        TIniFileApp(form->objectName(), QString()).LoadForm(form.get(), flFull);
+        EXPECT_EQ(Trail(Find<QFileDialog>(*form, "dlgOpen")->directory().path()), folder)
+            << "session " << session;
+    }
+}
+
 TEST_F(ControlStoreTest, WhatIsStoredAndWhatIsNot) {
     auto form = BuildForm();
     const TIniFileApp store("TestForm", QString());

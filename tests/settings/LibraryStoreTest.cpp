@@ -159,4 +159,16 @@ TEST_F(LibraryStoreTest, LoadingCancelsTheDelayedChange) {
     EXPECT_FALSE(timer->Active());
 }
 
+// A hand-edited value past a spin edit's limits comes back inside them.
+TEST_F(LibraryStoreTest, LoadedSpinEditStaysInsideItsLimits) {
+    TVellSpinEditD delayed(nullptr, std::make_unique<IdleTimer>());
+    delayed.setObjectName("sedDelay");
+    delayed.SetMinValue(1);
+    delayed.SetMaxValue(10);
+    TIniFileVCL store("LibForm", QString());
+    store.Write("sedDelay", qint32{999999});
+    store.ReadComp(&delayed);
+    EXPECT_EQ(delayed.Value(), 10);
+}
+
 } // namespace

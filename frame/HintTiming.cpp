@@ -1,4 +1,4 @@
-#include "frame/HintStyle.h"
+#include "frame/HintTiming.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -31,20 +31,10 @@ THintTimer* Timer = nullptr;
 
 } // namespace
 
-THintStyle::THintStyle() : QProxyStyle(QApplication::style()->name()) {}
-
-void THintStyle::Install(int HidePause) {
+void THintTiming::Install(int HidePause) {
     if (!Timer) {
-        QApplication::setStyle(new THintStyle());
         Timer = new THintTimer(qApp);
         qApp->installEventFilter(Timer);
     }
     Timer->HidePause = HidePause;
-}
-
-int THintStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                          QStyleHintReturn* Return) const {
-    if (Hint == SH_ToolTip_WakeUpDelay)
-        return ShortPause;
-    return QProxyStyle::styleHint(Hint, Option, Widget, Return);
 }
