@@ -179,7 +179,7 @@ void TAppData::SetUpMainForm(TForm* Form, bool MainFormOnTaskbar, bool Show, TFo
     FMainForm = Form;
     MainFormCaption("Initializing...");
     ApplyFormLook(Form);
-    LoadFormState(Form, Loading);
+    LoadStoredState(Form, Loading);
     if (FRunningFirstTime)
         RegisterFirstRun();
     KeepOnDesktop(Form);
@@ -200,10 +200,21 @@ void TAppData::SetUpForm(TForm* Form, bool Show, TFormLoading Loading, QWidget* 
     else if (Owner)
         Form->setWindowFlag(Qt::Window);
     ApplyFormLook(Form);
-    LoadFormState(Form, Loading);
+    LoadStoredState(Form, Loading);
     if (Show)
         Form->show();
     QCoreApplication::postEvent(Form, new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+}
+
+// A stored value the store rejects (a hot key or a colour edited by hand out
+// of range) stops its load, but not the form: it opens with the state loaded
+// so far, and the warning says why.
+void TAppData::LoadStoredState(TForm* Form, TFormLoading Loading) {
+    try {
+        LoadFormState(Form, Loading);
+    } catch (const EPlatformError& Error) {
+        LogWarn("Cannot load the state of " + Form->objectName() + ": " + Error.Message());
+    }
 }
 
 void TAppData::ShowModal(TForm* Form) {

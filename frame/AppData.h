@@ -176,6 +176,7 @@ private:
     void SetUpMainForm(TForm* Form, bool MainFormOnTaskbar, bool Show, TFormLoading Loading);
     void SetUpForm(TForm* Form, bool Show, TFormLoading Loading, QWidget* Owner, bool Parented);
     void ApplyFormLook(TForm* Form);
+    void LoadStoredState(TForm* Form, TFormLoading Loading);
     void ShowModal(TForm* Form);
     static void ValidateAppName(const QString& Name);
     void CreateRamLog(bool MultiThreaded);

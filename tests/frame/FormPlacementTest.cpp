@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/KeyStore.h"
 #include "platform/XdgAutoStart.h"
+#include "settings/IniFileEx.h"
 #include "settings/widgets/IniFileApp.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
@@ -15,9 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequenceEdit>
 #include <QScreen>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -26,6 +29,15 @@ public:
     explicit NamedForm(QWidget* Parent = nullptr) : TForm(Parent) {
         setObjectName("MainForm");
         resize(284, 519);
+    }
+};
+
+// A form with a hot-key box, for settings edited by hand.
+class HotKeyForm final : public TForm {
+public:
+    explicit HotKeyForm(QWidget* Parent = nullptr) : TForm(Parent) {
+        setObjectName("HotKeyForm");
+        (new QKeySequenceEdit(this))->setObjectName("hkHot");
     }
 };
 
@@ -192,6 +204,18 @@ TEST_F(FormPlacementTest, NothingIsSavedWhileInitializingAndUnwritableFilesAreLo
 }
 
 // Each start of the application object gets a process of its own.
+// A value the store refuses (a hot key out of range) stops the load but not
+// the form, and the warning says why.
+TEST_F(FormPlacementTest, FormWithAStoredValueOutOfRangeStillOpens) {
+    TIniFileEx("HotKeyForm", TAppData::IniFile()).Write("hkHot", qint32{70000});
+    HotKeyForm* form = nullptr;
+    AppData->CreateForm(form, false, flFull, nullptr, false, false);
+    const std::unique_ptr<HotKeyForm> owned(form);
+    const auto& lines = *AppData->RamLog->Lines;
+    EXPECT_EQ(lines.getItem(lines.Count() - 1)->Msg,
+              "Cannot load the state of HotKeyForm: Range check error");
+}
+
 TEST(AppSettings, MissingKeysTakeTheirDefaultsAndHintTypeKeepsItsLowByte) {
     InFreshProcess([] {
         QCoreApplication::setApplicationName("Pyrolane");
