@@ -23,20 +23,31 @@ XServer::~XServer() {
     FServer.waitForFinished(5000);
 }
 
-QString XServer::Xdotool(const QStringList& Args) {
+QString XServer::Xdotool(const QStringList& Args, QString* Errors) {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", FDisplay);
     tool.setProcessEnvironment(env);
     tool.start("xdotool", Args);
     tool.waitForFinished(10000);
+    if (Errors)
+        *Errors = QString::fromUtf8(tool.readAllStandardError());
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 QList<unsigned long> XServer::Windows(const QString& Prefix) {
+    // A window that goes away during the search ends xdotool with an X error
+    // and no output: such a search is made again.
+    QString found;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QString errors;
+        found = Xdotool({"search", "--onlyvisible", "--name", "^" + Prefix}, &errors);
+        if (!errors.contains("X Error"))
+            break;
+        QThread::msleep(50);
+    }
     QList<unsigned long> windows;
-    for (const QString& id : Xdotool({"search", "--onlyvisible", "--name", "^" + Prefix})
-                                 .split('\n', Qt::SkipEmptyParts))
+    for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
         windows << id.toULong();
     return windows;
 }

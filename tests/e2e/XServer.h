@@ -34,7 +34,7 @@ public:
     void RequestClose(unsigned long Window);
 
 private:
-    QString Xdotool(const QStringList& Args);
+    QString Xdotool(const QStringList& Args, QString* Errors = nullptr);
 
     QProcess FServer;
     QString FDisplay;
