@@ -1,7 +1,9 @@
 #pragma once
 
 #include "runner/RunOptions.h"
+#include "stress/StressRun.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // One run of the headless runner: options in, exit code out.
@@ -30,6 +32,13 @@ public:
     static void BlockStopSignals();
 
 private:
+    enum class TEnd { enStep, enDuration, enSignal, enAllStopped };
+    struct RState;
+
+    TEnd Watch(TStressRun& Run, RState& State, std::int64_t StepEndNs);
+    void Status(const TStressRun& Run, RState& State);
+    void ReportErrors(TStressRun& Run, RState& State);
+
     const RRunOptions FOptions;
     std::FILE* const FOut;
     std::FILE* const FErr;

@@ -113,15 +113,16 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
         if (seen.contains(name))
             throw Exception(QStringLiteral("%1: given twice").arg(name));
         seen.insert(name);
-        if (name == QStringLiteral("--stop-on-error")) {
+        if (name == QStringLiteral("--stop-on-error") || name == QStringLiteral("--all-threads")) {
             if (value)
                 throw Exception(QStringLiteral("%1: takes no value").arg(name));
-            options.StopOnError = true;
+            (name == QStringLiteral("--all-threads") ? options.AllThreads : options.StopOnError) =
+                true;
             continue;
         }
-        static const QStringList valued{QStringLiteral("--cpus"), QStringLiteral("--workload"),
-                                        QStringLiteral("--level"), QStringLiteral("--duration"),
-                                        QStringLiteral("--report")};
+        static const QStringList valued{QStringLiteral("--cpus"),   QStringLiteral("--workload"),
+                                        QStringLiteral("--level"),  QStringLiteral("--duration"),
+                                        QStringLiteral("--report"), QStringLiteral("--cycle")};
         if (!valued.contains(name))
             throw Exception(QStringLiteral("%1: unknown option (see --help)").arg(name));
         if (!value) {
@@ -142,12 +143,16 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             options.Level = ParseLevel(*value);
         } else if (name == QStringLiteral("--duration")) {
             options.DurationSeconds = ParseDuration(*value, name);
+        } else if (name == QStringLiteral("--cycle")) {
+            options.CycleSeconds = ParseDuration(*value, name);
         } else {
             if (value->isEmpty())
                 throw Exception(QStringLiteral("--report: the file name is empty"));
             options.ReportPath = *value;
         }
     }
+    if (options.AllThreads && !options.CycleSeconds)
+        throw Exception(QStringLiteral("--all-threads: only goes with --cycle"));
     if (options.Cpus.empty())
         throw Exception(QStringLiteral("--cpus: there is no processor to test"));
     if (Inject)
@@ -171,6 +176,9 @@ QString RunHelpText() {
         "  --level PERCENT    load of each processor, 10 to 100 in steps of 10 (default 100)\n"
         "  --duration TIME    stop after TIME: 90s, 30m, 2h; a bare number is seconds\n"
         "                     (default: until interrupted)\n"
+        "  --cycle TIME       test one physical core at a time, TIME each, round and round\n"
+        "                     until the run ends; a core is tested on its first chosen thread\n"
+        "  --all-threads      with --cycle: test every chosen thread of the core at once\n"
         "  --stop-on-error    stop testing a processor at its first wrong result\n"
         "  --report FILE      write the report (JSON) to FILE and the binary log beside it,\n"
         "                     with the extension .ramlog\n"

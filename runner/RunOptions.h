@@ -13,6 +13,8 @@ struct RRunOptions {
     TWorkload Workload = TWorkload::wlSpin;
     int Level = 100;
     std::optional<double> DurationSeconds; // none: until stopped
+    std::optional<double> CycleSeconds;    // one physical core at a time, this long each
+    bool AllThreads = false;               // a cycle step tests every thread of its core
     bool StopOnError = false;
     QString ReportPath; // empty: no report
     RFaultInjection Inject;

@@ -49,6 +49,9 @@ QJsonObject OptionsJson(const RRunOptions& Options) {
         {QStringLiteral("report"), Options.ReportPath}};
     json.insert(QStringLiteral("durationSeconds"),
                 Options.DurationSeconds ? QJsonValue(*Options.DurationSeconds) : QJsonValue());
+    json.insert(QStringLiteral("cycleSeconds"),
+                Options.CycleSeconds ? QJsonValue(*Options.CycleSeconds) : QJsonValue());
+    json.insert(QStringLiteral("allThreads"), Options.AllThreads);
     if (Options.Inject.Every > 0)
         json.insert(
             QStringLiteral("injectedFault"),

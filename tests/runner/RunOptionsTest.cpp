@@ -11,16 +11,18 @@ namespace {
 const std::vector<int> Allowed{0, 1, 2, 3, 4, 5, 7}; // 6 is offline
 
 TEST(RunOptions, TheFullCommandLine) {
-    const RRunOptions options =
-        ParseRunOptions({"--cpus", "0,2-5", "--workload", "float", "--duration", "30m",
-                         "--level=70", "--stop-on-error", "--report", "run.json"},
-                        Allowed);
+    const RRunOptions options = ParseRunOptions(
+        {"--cpus", "0,2-5", "--workload", "float", "--duration", "30m", "--level=70",
+         "--stop-on-error", "--report", "run.json", "--cycle", "2m", "--all-threads"},
+        Allowed);
     EXPECT_EQ(options.Cpus, (std::vector<int>{0, 2, 3, 4, 5}));
     EXPECT_EQ(options.Workload, TWorkload::wlFloat);
     EXPECT_EQ(options.DurationSeconds, 1800.0);
     EXPECT_EQ(options.Level, 70);
     EXPECT_TRUE(options.StopOnError);
     EXPECT_EQ(options.ReportPath, "run.json");
+    EXPECT_EQ(options.CycleSeconds, 120.0);
+    EXPECT_TRUE(options.AllThreads);
     EXPECT_EQ(options.Inject.Every, 0u);
 }
 
@@ -75,6 +77,8 @@ TEST(RunOptions, BadInputNamed) {
         {{"--report", ""}, nullptr, "--report: the file name is empty"},
         {{"--level", "50", "--level", "60"}, nullptr, "--level: given twice"},
         {{"--stop-on-error=yes"}, nullptr, "--stop-on-error: takes no value"},
+        {{"--all-threads"}, nullptr, "--all-threads: only goes with --cycle"},
+        {{"--cycle", "0"}, nullptr, "--cycle: '0' is not above zero"},
         {{}, "6:10", "PYROLANE_INJECT_FAULT: processor 6 cannot be tested"},
         {{}, "1:0", "PYROLANE_INJECT_FAULT: every 0"},
         {{}, "1", "PYROLANE_INJECT_FAULT: '1' is not processor:every"},

@@ -93,6 +93,19 @@ TEST_F(RunnerProcess, InjectedFaultFoundOnItsProcessor) {
     EXPECT_GT(log.Count(true, lvErrors), 0);
 }
 
+// A cycle tests the cores one at a time, round and round until the run ends.
+TEST_F(RunnerProcess, CycleGoesRoundTheCores) {
+    const RRun run = RunRunner(
+        {"--workload", "integer", "--cycle", "0.3s", "--duration", "1.5s", "--report", Report()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadReport(Report())["options"].toObject()["cycleSeconds"].toDouble(), 0.3);
+    TRamLog log(false, nullptr, false);
+    ASSERT_TRUE(log.LoadFromFile(Dir.filePath("run.ramlog")));
+    EXPECT_GE(log.GetAsText().count(QStringLiteral(" alone")), 4);
+    EXPECT_TRUE(log.GetAsText().contains(
+        QStringLiteral("Testing processor %1 alone").arg(OnlineProcessorIds().front())));
+}
+
 // SIGTERM ends a run that has no end of its own: workers stopped, report
 // written, exit 0 without errors.
 TEST_F(RunnerProcess, SignalEndsTheRunWithAReport) {
