@@ -15,13 +15,18 @@ std::size_t TMemoryWorkload::DefaultBytes() {
     return static_cast<std::size_t>(level2 > 0 ? std::clamp(level2, low, high) : 1L << 20);
 }
 
-// A mixing function of the round and the word index: every word of every
-// round differs, and a stuck or swapped word shows.
+namespace {
+constexpr std::uint64_t Stride = 0x9E3779B97F4A7C15ULL; // odd: every word of a round differs
+} // namespace
+
+// Each round starts from a mixed value of its number; along the set the words
+// step by an odd constant, so a stuck, lost or swapped word shows, and the
+// check needs one add per word to know what to expect.
 std::uint64_t TMemoryWorkload::Pattern(std::uint64_t Round, std::uint64_t Word) {
-    std::uint64_t x = (Round << 40) ^ Word ^ 0x9E3779B97F4A7C15ULL;
+    std::uint64_t x = Round ^ 0xD1B54A32D192ED03ULL;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
+    return (x ^ (x >> 31)) + Word * Stride;
 }
 
 bool TMemoryWorkload::Step(std::uint64_t Batch, std::uint64_t Flip, RMismatch& Mismatch) {
@@ -29,9 +34,10 @@ bool TMemoryWorkload::Step(std::uint64_t Batch, std::uint64_t Flip, RMismatch& M
     const std::uint64_t round = Batch / blocks / 2;
     const std::size_t first = (Batch % blocks) * BlockWords;
     std::uint64_t* words = FWords.data() + first;
+    std::uint64_t expected = Pattern(round, first);
     if (!IsCheck(Batch, blocks)) {
-        for (std::size_t i = 0; i < BlockWords; ++i)
-            words[i] = Pattern(round, first + i);
+        for (std::size_t i = 0; i < BlockWords; ++i, expected += Stride)
+            words[i] = expected;
         return true;
     }
     // Reading through a volatile pointer keeps the compiler from reusing what
@@ -39,9 +45,9 @@ bool TMemoryWorkload::Step(std::uint64_t Batch, std::uint64_t Flip, RMismatch& M
     const volatile std::uint64_t* seen = words;
     std::uint64_t differ = 0;
     std::size_t at = 0;
-    for (std::size_t i = 0; i < BlockWords; ++i) {
+    for (std::size_t i = 0; i < BlockWords; ++i, expected += Stride) {
         const std::uint64_t got = seen[i] ^ (i == 0 ? Flip : 0);
-        if (got != Pattern(round, first + i) && differ++ == 0)
+        if (got != expected && differ++ == 0)
             at = i;
     }
     if (differ == 0)
