@@ -4,13 +4,18 @@
 // every workload, the checked batch against the same work unchecked. Counters
 // are in operations per second: fused multiply-adds (or multiply and add
 // pairs on SSE2), integer steps, or memory words.
+#include "platform/Processors.h"
 #include "stress/FloatBatch.h"
 #include "stress/IntegerBatch.h"
 #include "stress/KnownAnswers.h"
 #include "stress/MemoryWorkload.h"
+#include "stress/StressRun.h"
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
+#include <thread>
 
 namespace {
 
@@ -175,8 +180,43 @@ template <bool Checked> void BM_Memory(benchmark::State& State) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// From a switch on a running worker until the worker shows it: Spin to
+// Integer until the first result; 10 % to 100 % (switched while the worker
+// most likely sleeps) until it computes again.
+void BM_Switch(benchmark::State& State, bool Level) {
+    TStressRun run({OnlineProcessorIds().back()}, Level ? TWorkload::wlInteger : TWorkload::wlSpin,
+                   Level ? 10 : 100, TStopOnError::soContinue);
+    run.Start();
+    const TStressWorker& worker = *run.Workers().front();
+    for (auto _ : State) {
+        State.PauseTiming();
+        run.SetWorkload(Level ? TWorkload::wlInteger : TWorkload::wlSpin);
+        run.SetLevel(Level ? 10 : 100);
+        benchmark::DoNotOptimize(worker.Results());
+        std::this_thread::sleep_for(std::chrono::milliseconds(25)); // well inside a sleep or a spin
+        State.ResumeTiming();
+        const std::uint64_t before = worker.Results();
+        if (Level)
+            run.SetLevel(100);
+        else
+            run.SetWorkload(TWorkload::wlInteger);
+        // Two results: one batch begun before the switch may still finish.
+        while (worker.Results() < before + (Level ? 2 : 1)) {
+        }
+    }
+    run.Stop();
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_Switch, workload, false)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Switch, level, true)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_FloatRegisterOnly, AVX512, TInstructionSet::isAvx512);
 BENCHMARK_CAPTURE(BM_FloatChecked, AVX512, TInstructionSet::isAvx512);
 BENCHMARK_CAPTURE(BM_FloatUnchecked, AVX512, TInstructionSet::isAvx512);
