@@ -47,7 +47,8 @@ std::chrono::nanoseconds ThreadTime() {
 } // namespace
 
 void TStressWorker::Execute() {
-    TClock::time_point periodStart = TClock::now();
+    // How much longer than asked the previous sleep was, taken off the next.
+    std::chrono::nanoseconds overslept{0};
     for (;;) {
         const std::uint32_t control = FControl.load(std::memory_order_acquire);
         if (FStop.load(std::memory_order_relaxed))
@@ -55,39 +56,42 @@ void TStressWorker::Execute() {
         const TWorkload workload = FWorkload.load(std::memory_order_relaxed);
         const int level = FLevel.load(std::memory_order_relaxed);
         const std::chrono::nanoseconds cpuFrom = ThreadTime();
+        const TClock::time_point wallFrom = TClock::now();
         const TRun run = level >= 100 ? RunUntil(control, workload, TClock::time_point::max())
-                                      : RunShare(control, workload, periodStart, level);
-        const std::chrono::nanoseconds cpuTo = ThreadTime();
-        FBusyNs.fetch_add((cpuTo - cpuFrom).count(), std::memory_order_relaxed);
+                                      : RunShare(control, workload, level);
+        const std::chrono::nanoseconds used = ThreadTime() - cpuFrom;
+        FBusyNs.fetch_add(used.count(), std::memory_order_relaxed);
         if (run == TRun::rnStopped)
             return;
-        const TClock::time_point now = TClock::now();
         if (level >= 100 || run == TRun::rnChanged) {
-            periodStart = now;
+            overslept = {};
             continue;
         }
-        const TClock::time_point periodEnd = periodStart + Period;
-        // A worker that fell a whole period behind (it was suspended, or the
-        // machine was busy) starts afresh instead of catching up without sleeps.
-        periodStart = now - periodEnd > Period ? now : periodEnd;
-        const auto sinceEpoch =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(periodStart.time_since_epoch());
-        const timespec until{static_cast<time_t>(sinceEpoch.count() / 1000000000),
-                             static_cast<long>(sinceEpoch.count() % 1000000000)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+        // The sleep is sized by the processor time actually used, so the share
+        // holds even when a batch ran past its deadline; the time the thread
+        // waited while busy (other threads, the hypervisor) counts as rest.
+        const TClock::time_point asleep = TClock::now();
+        const std::chrono::nanoseconds rest = used * 100 / level - (asleep - wallFrom) - overslept;
+        if (rest > std::chrono::nanoseconds::zero()) {
+            const timespec span{static_cast<time_t>(rest.count() / 1000000000),
+                                static_cast<long>(rest.count() % 1000000000)};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &span, nullptr);
+        }
+        overslept = std::min<std::chrono::nanoseconds>(
+            TClock::now() - asleep - std::max(rest, std::chrono::nanoseconds::zero()), Period);
     }
 }
 
-// Runs for Level % of the period that began at PeriodStart, counted in the
-// processor time this thread got: time other threads took from it in between
-// is made up, up to the end of the period. The thread's own clock is a system
-// call, so it is asked only when the wall clock says the share is used up.
-TStressWorker::TRun TStressWorker::RunShare(std::uint32_t Control, TWorkload Workload,
-                                            TClock::time_point PeriodStart, int Level) {
+// Runs for Level % of one period, counted in the processor time this thread
+// got: time other threads took from it in between is made up, up to the end
+// of the period. The thread's own clock is a system call, so it is asked only
+// when the wall clock says the share is used up.
+TStressWorker::TRun TStressWorker::RunShare(std::uint32_t Control, TWorkload Workload, int Level) {
     const std::chrono::nanoseconds share = Period * Level / 100;
     const std::chrono::nanoseconds cpuStart = ThreadTime();
-    const TClock::time_point periodEnd = PeriodStart + Period;
-    TClock::time_point deadline = PeriodStart + share;
+    const TClock::time_point start = TClock::now();
+    const TClock::time_point periodEnd = start + Period;
+    TClock::time_point deadline = start + share;
     for (;;) {
         const TRun run = RunUntil(Control, Workload, deadline);
         if (run != TRun::rnDeadline)
