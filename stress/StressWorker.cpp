@@ -46,60 +46,62 @@ std::chrono::nanoseconds ThreadTime() {
 }
 } // namespace
 
+// Below 100 % the worker keeps a ledger since the level was set: the
+// processor time it should have had by now (the level's share of the wall
+// time) less what it had. It runs while it owes, until it is ahead by the
+// hysteresis, then sleeps until it owes again; so busy spells last about
+// Period * L and sleeps Period * (1 - L). Anything that delays it (a batch
+// past its deadline, a late wake-up, other threads on its processor) shows in
+// the ledger and is made good in the next spells. A debt above ForgivenDebt
+// (the worker was suspended) is forgiven rather than worked off at full load.
 void TStressWorker::Execute() {
-    // How much longer than asked the previous sleep was, taken off the next.
-    std::chrono::nanoseconds overslept{0};
+    constexpr std::chrono::nanoseconds ForgivenDebt = Period * 10;
+    TClock::time_point wallStart;
+    std::chrono::nanoseconds cpuStart{0};
+    int ledgerLevel = 0;
     for (;;) {
         const std::uint32_t control = FControl.load(std::memory_order_acquire);
         if (FStop.load(std::memory_order_relaxed))
             return;
         const TWorkload workload = FWorkload.load(std::memory_order_relaxed);
         const int level = FLevel.load(std::memory_order_relaxed);
-        const std::chrono::nanoseconds cpuFrom = ThreadTime();
-        const TClock::time_point wallFrom = TClock::now();
-        const TRun run = level >= 100 ? RunUntil(control, workload, TClock::time_point::max())
-                                      : RunShare(control, workload, level);
-        const std::chrono::nanoseconds used = ThreadTime() - cpuFrom;
-        FBusyNs.fetch_add(used.count(), std::memory_order_relaxed);
-        if (run == TRun::rnStopped)
-            return;
-        if (level >= 100 || run == TRun::rnChanged) {
-            overslept = {};
-            continue;
+        const double part = level / 100.0;
+        TClock::time_point now = TClock::now();
+        std::chrono::nanoseconds cpu = ThreadTime();
+        std::chrono::nanoseconds owed{0};
+        if (level < 100) {
+            if (level != ledgerLevel) {
+                ledgerLevel = level;
+                wallStart = now;
+                cpuStart = cpu;
+            }
+            owed = std::chrono::duration_cast<std::chrono::nanoseconds>((now - wallStart) * part) -
+                   (cpu - cpuStart);
+            if (owed > ForgivenDebt) {
+                wallStart = now;
+                cpuStart = cpu;
+                owed = {};
+            }
         }
-        // The sleep is sized by the processor time actually used, so the share
-        // holds even when a batch ran past its deadline; the time the thread
-        // waited while busy (other threads, the hypervisor) counts as rest.
-        const TClock::time_point asleep = TClock::now();
-        const std::chrono::nanoseconds rest = used * 100 / level - (asleep - wallFrom) - overslept;
-        if (rest > std::chrono::nanoseconds::zero()) {
+        const auto hysteresis =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Period * part * (1 - part));
+        if (level < 100 && owed <= -hysteresis) {
+            const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(-owed / part);
             const timespec span{static_cast<time_t>(rest.count() / 1000000000),
                                 static_cast<long>(rest.count() % 1000000000)};
             clock_nanosleep(CLOCK_MONOTONIC, 0, &span, nullptr);
+            continue;
         }
-        overslept = std::min<std::chrono::nanoseconds>(
-            TClock::now() - asleep - std::max(rest, std::chrono::nanoseconds::zero()), Period);
-    }
-}
-
-// Runs for Level % of one period, counted in the processor time this thread
-// got: time other threads took from it in between is made up, up to the end
-// of the period. The thread's own clock is a system call, so it is asked only
-// when the wall clock says the share is used up.
-TStressWorker::TRun TStressWorker::RunShare(std::uint32_t Control, TWorkload Workload, int Level) {
-    const std::chrono::nanoseconds share = Period * Level / 100;
-    const std::chrono::nanoseconds cpuStart = ThreadTime();
-    const TClock::time_point start = TClock::now();
-    const TClock::time_point periodEnd = start + Period;
-    TClock::time_point deadline = start + share;
-    for (;;) {
-        const TRun run = RunUntil(Control, Workload, deadline);
-        if (run != TRun::rnDeadline)
-            return run;
-        const std::chrono::nanoseconds missing = share - (ThreadTime() - cpuStart);
-        if (missing < std::chrono::microseconds(20) || deadline >= periodEnd)
-            return run;
-        deadline = std::min(TClock::now() + missing, periodEnd);
+        const TClock::time_point deadline =
+            level >= 100 ? TClock::time_point::max()
+                         : now + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     (owed + hysteresis) / (1 - part));
+        const TRun run = RunUntil(control, workload, deadline);
+        FBusyNs.fetch_add((ThreadTime() - cpu).count(), std::memory_order_relaxed);
+        if (run == TRun::rnStopped)
+            return;
+        if (level >= 100)
+            ledgerLevel = 0;
     }
 }
 

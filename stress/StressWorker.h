@@ -25,15 +25,12 @@ enum class TStopOnError { soContinue, soStop };
 
 // A stress worker that runs one workload on one processor at a level of load.
 //
-// Load level: at level L the worker runs its workload for L % of a period of
-// about Period, then sleeps for the rest (at 100 it never sleeps). The share
-// is counted in the processor time the thread got, so a worker that other
-// programs held up runs on to make it good (within the period), and the sleep
-// is sized by the time actually used, so a batch that ran past its deadline,
-// or a sleep that ended late, is evened out by the next sleep. The period is
-// not a whole number of milliseconds on purpose: the kernel counts a
-// processor's busy time by sampling it at its timer tick, and a period in step
-// with the tick would be sampled at the same phase every time.
+// Load level: at level L the worker runs its workload for L % of the time,
+// in spells of about Period * L / 100 with sleeps between them (at 100 it
+// never sleeps). The share is counted in the processor time the thread got,
+// in a ledger kept since the level was set, so whatever delayed it (a batch
+// past its deadline, a late wake-up, other threads on its processor) is made
+// good in the next spell (see Execute).
 //
 // Batches: a checking workload computes one batch at a time (a few to some tens
 // of microseconds) and compares its result with the known answer; the clock is
@@ -91,7 +88,6 @@ private:
     using TClock = std::chrono::steady_clock;
     enum class TRun { rnChanged, rnDeadline, rnStopped };
 
-    TRun RunShare(std::uint32_t Control, TWorkload Workload, int Level);
     TRun RunUntil(std::uint32_t Control, TWorkload Workload, TClock::time_point Deadline);
     TRun Spin(std::uint32_t Control, TClock::time_point Deadline);
     bool CheckBatch(TWorkload Workload);
