@@ -1,0 +1,192 @@
+#include "runner/RunOptions.h"
+
+#include "platform/Exception.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MaxDurationSeconds = 366.0 * 24 * 3600; // a year
+
+int ParseCount(const QString& Text, const QString& What) {
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok);
+    if (!ok || Text.trimmed().isEmpty())
+        throw Exception(QStringLiteral("%1: '%2' is not a whole number").arg(What, Text));
+    return value;
+}
+
+int ParseLevel(const QString& Text) {
+    const int level = ParseCount(Text, QStringLiteral("--level"));
+    if (level < 10 || level > 100 || level % 10 != 0)
+        throw Exception(QStringLiteral("--level: %1 is not 10 to 100 in steps of 10").arg(Text));
+    return level;
+}
+
+RFaultInjection ParseInject(const QString& Text, const std::vector<int>& Allowed) {
+    const QString name = QString::fromLatin1(InjectVariable);
+    const QStringList parts = Text.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        throw Exception(QStringLiteral("%1: '%2' is not processor:every").arg(name, Text));
+    const int cpu = ParseCount(parts[0], name);
+    const int every = ParseCount(parts[1], name);
+    if (std::find(Allowed.begin(), Allowed.end(), cpu) == Allowed.end())
+        throw Exception(QStringLiteral("%1: processor %2 cannot be tested").arg(name).arg(cpu));
+    if (every < 1)
+        throw Exception(QStringLiteral("%1: every %2 is not 1 or more").arg(name).arg(every));
+    return {cpu, static_cast<std::uint64_t>(every)};
+}
+
+} // namespace
+
+std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>& Allowed) {
+    const QString option = QStringLiteral("--cpus");
+    QSet<int> chosen;
+    for (const QString& item : Text.split(QLatin1Char(','))) {
+        const QStringList range = item.split(QLatin1Char('-'));
+        if (range.size() > 2)
+            throw Exception(
+                QStringLiteral("%1: '%2' is not a processor or a range").arg(option, item));
+        const int first = ParseCount(range.front(), option);
+        const int last = ParseCount(range.back(), option);
+        if (first < 0 || last < first)
+            throw Exception(
+                QStringLiteral("%1: '%2' is not a processor or a range").arg(option, item));
+        if (last - first > 65536)
+            throw Exception(QStringLiteral("%1: '%2' is too long a range").arg(option, item));
+        for (int cpu = first; cpu <= last; ++cpu) {
+            if (std::find(Allowed.begin(), Allowed.end(), cpu) == Allowed.end())
+                throw Exception(
+                    QStringLiteral("%1: processor %2 does not exist, is offline or may not be used")
+                        .arg(option)
+                        .arg(cpu));
+            chosen.insert(cpu);
+        }
+    }
+    std::vector<int> cpus(chosen.begin(), chosen.end());
+    std::sort(cpus.begin(), cpus.end());
+    return cpus;
+}
+
+double ParseDuration(const QString& Text, const QString& Option) {
+    QString number = Text.trimmed();
+    double unit = 1;
+    if (number.endsWith(QLatin1Char('s'))) {
+        number.chop(1);
+    } else if (number.endsWith(QLatin1Char('m'))) {
+        unit = 60;
+        number.chop(1);
+    } else if (number.endsWith(QLatin1Char('h'))) {
+        unit = 3600;
+        number.chop(1);
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok) * unit;
+    if (!ok || !std::isfinite(value))
+        throw Exception(
+            QStringLiteral("%1: '%2' is not a duration such as 90s, 30m or 2h").arg(Option, Text));
+    if (value <= 0)
+        throw Exception(QStringLiteral("%1: '%2' is not above zero").arg(Option, Text));
+    if (value > MaxDurationSeconds)
+        throw Exception(QStringLiteral("%1: '%2' is longer than a year").arg(Option, Text));
+    return value;
+}
+
+RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& Allowed,
+                            const std::optional<QString>& Inject) {
+    RRunOptions options;
+    if (Args.contains(QStringLiteral("--help")) || Args.contains(QStringLiteral("-h"))) {
+        options.Help = true;
+        return options;
+    }
+    options.Cpus = Allowed;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < Args.size(); ++i) {
+        QString name = Args[i];
+        std::optional<QString> value;
+        if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals > 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        }
+        if (seen.contains(name))
+            throw Exception(QStringLiteral("%1: given twice").arg(name));
+        seen.insert(name);
+        if (name == QStringLiteral("--stop-on-error") || name == QStringLiteral("--all-threads")) {
+            if (value)
+                throw Exception(QStringLiteral("%1: takes no value").arg(name));
+            (name == QStringLiteral("--all-threads") ? options.AllThreads : options.StopOnError) =
+                true;
+            continue;
+        }
+        static const QStringList valued{QStringLiteral("--cpus"),   QStringLiteral("--workload"),
+                                        QStringLiteral("--level"),  QStringLiteral("--duration"),
+                                        QStringLiteral("--report"), QStringLiteral("--cycle")};
+        if (!valued.contains(name))
+            throw Exception(QStringLiteral("%1: unknown option (see --help)").arg(name));
+        if (!value) {
+            if (i + 1 >= Args.size())
+                throw Exception(QStringLiteral("%1: a value is missing").arg(name));
+            value = Args[++i];
+        }
+        if (name == QStringLiteral("--cpus")) {
+            options.Cpus = ParseProcessorList(*value, Allowed);
+        } else if (name == QStringLiteral("--workload")) {
+            const auto workload = WorkloadFromKey(value->toStdString());
+            if (!workload)
+                throw Exception(
+                    QStringLiteral("--workload: '%1' is not spin, integer, float or memory")
+                        .arg(*value));
+            options.Workload = *workload;
+        } else if (name == QStringLiteral("--level")) {
+            options.Level = ParseLevel(*value);
+        } else if (name == QStringLiteral("--duration")) {
+            options.DurationSeconds = ParseDuration(*value, name);
+        } else if (name == QStringLiteral("--cycle")) {
+            options.CycleSeconds = ParseDuration(*value, name);
+        } else {
+            if (value->isEmpty())
+                throw Exception(QStringLiteral("--report: the file name is empty"));
+            options.ReportPath = *value;
+        }
+    }
+    if (options.AllThreads && !options.CycleSeconds)
+        throw Exception(QStringLiteral("--all-threads: only goes with --cycle"));
+    if (options.Cpus.empty())
+        throw Exception(QStringLiteral("--cpus: there is no processor to test"));
+    if (Inject)
+        options.Inject = ParseInject(*Inject, Allowed);
+    return options;
+}
+
+QString RunHelpText() {
+    return QStringLiteral(
+        "Usage: pyrolane-run [options]\n"
+        "Loads chosen processors with a self-checking workload and tells which one computed "
+        "wrong.\n"
+        "\n"
+        "Options:\n"
+        "  --cpus LIST        processors to test, by system number: 0,2-5 (default: every one\n"
+        "                     this program may run on)\n"
+        "  --workload NAME    spin (the plain busy loop, checks nothing; the default), integer,\n"
+        "                     float (fused multiply-add on the widest vectors the processor has)\n"
+        "                     or memory (a working set the size of the caches, written and "
+        "checked)\n"
+        "  --level PERCENT    load of each processor, 10 to 100 in steps of 10 (default 100)\n"
+        "  --duration TIME    stop after TIME: 90s, 30m, 2h; a bare number is seconds\n"
+        "                     (default: until interrupted)\n"
+        "  --cycle TIME       test one physical core at a time, TIME each, round and round\n"
+        "                     until the run ends; a core is tested on its first chosen thread\n"
+        "  --all-threads      with --cycle: test every chosen thread of the core at once\n"
+        "  --stop-on-error    stop testing a processor at its first wrong result\n"
+        "  --report FILE      write the report (JSON) to FILE and the binary log beside it,\n"
+        "                     with the extension .ramlog\n"
+        "  --help             show this text\n"
+        "\n"
+        "Values may also be given as --option=value. Ctrl+C or SIGTERM ends the run;\n"
+        "the report is written all the same.\n"
+        "\n"
+        "Exit status: 0 when no wrong result was found, 1 when one was, 2 on a bad option or\n"
+        "when the run could not be started or its report not written.\n");
+}

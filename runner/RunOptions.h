@@ -1,0 +1,44 @@
+#pragma once
+
+#include "stress/StressRun.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// What the headless runner was asked to do.
+struct RRunOptions {
+    std::vector<int> Cpus; // system processor ids, increasing, no repeats
+    TWorkload Workload = TWorkload::wlSpin;
+    int Level = 100;
+    std::optional<double> DurationSeconds; // none: until stopped
+    std::optional<double> CycleSeconds;    // one physical core at a time, this long each
+    bool AllThreads = false;               // a cycle step tests every thread of its core
+    bool StopOnError = false;
+    QString ReportPath; // empty: no report
+    RFaultInjection Inject;
+    bool Help = false;
+};
+
+// Reads the runner's arguments (without the program name). Allowed holds the
+// processors the runner may use (online, in its affinity), the default list;
+// Inject is the value of the fault injector's environment variable, if set.
+// Everything is checked before anything runs: an unknown or repeated option, a
+// missing or bad value, a processor that is not in Allowed, a level that is not
+// 10 to 100 in steps of 10, a duration that is not above zero, raise Exception
+// with a message naming the option. --help alone wins over every other check.
+RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& Allowed,
+                            const std::optional<QString>& Inject = std::nullopt);
+
+// "0,2-5" into 0 2 3 4 5, each checked against Allowed.
+std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>& Allowed);
+// "90", "90s", "1.5m", "2h" into seconds; zero, negative or absurd values raise.
+double ParseDuration(const QString& Text, const QString& Option);
+
+// The text of --help.
+QString RunHelpText();
+
+// The name of the fault injector's environment variable: "k:n" flips one bit
+// of one result in every n on processor k.
+constexpr const char* InjectVariable = "PYROLANE_INJECT_FAULT";

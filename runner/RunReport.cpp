@@ -1,0 +1,140 @@
+#include "runner/RunReport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <thread>
+
+namespace {
+
+QString Hex(std::uint64_t Value) {
+    return QStringLiteral("0x%1").arg(Value, 16, 16, QLatin1Char('0'));
+}
+
+QString Time(std::int64_t UnixMs) {
+    return QDateTime::fromMSecsSinceEpoch(UnixMs, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+// The processor's model name from /proc/cpuinfo, read with a size limit.
+QString ProcessorModel() {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.read(1 << 16).split('\n'))
+        if (line.startsWith("model name"))
+            return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+    return {};
+}
+
+QJsonObject MachineJson(TInstructionSet Set) {
+    return {{QStringLiteral("hostname"), QSysInfo::machineHostName()},
+            {QStringLiteral("kernel"), QSysInfo::kernelVersion()},
+            {QStringLiteral("processor"), ProcessorModel()},
+            {QStringLiteral("logicalProcessors"),
+             static_cast<int>(std::thread::hardware_concurrency())},
+            {QStringLiteral("vectorInstructions"), QString::fromLatin1(InstructionSetName(Set))}};
+}
+
+QJsonObject OptionsJson(const RRunOptions& Options) {
+    QJsonArray cpus;
+    for (int cpu : Options.Cpus)
+        cpus.append(cpu);
+    QJsonObject json{
+        {QStringLiteral("cpus"), cpus},
+        {QStringLiteral("workload"), QString::fromLatin1(WorkloadKey(Options.Workload))},
+        {QStringLiteral("level"), Options.Level},
+        {QStringLiteral("stopOnError"), Options.StopOnError},
+        {QStringLiteral("report"), Options.ReportPath}};
+    json.insert(QStringLiteral("durationSeconds"),
+                Options.DurationSeconds ? QJsonValue(*Options.DurationSeconds) : QJsonValue());
+    json.insert(QStringLiteral("cycleSeconds"),
+                Options.CycleSeconds ? QJsonValue(*Options.CycleSeconds) : QJsonValue());
+    json.insert(QStringLiteral("allThreads"), Options.AllThreads);
+    if (Options.Inject.Every > 0)
+        json.insert(
+            QStringLiteral("injectedFault"),
+            QJsonObject{{QStringLiteral("cpu"), Options.Inject.Cpu},
+                        {QStringLiteral("every"), static_cast<double>(Options.Inject.Every)}});
+    return json;
+}
+
+QJsonObject ErrorJson(const RStressError& Error) {
+    QJsonObject json{{QStringLiteral("time"), Time(Error.UnixMs)},
+                     {QStringLiteral("batch"), static_cast<double>(Error.Batch)},
+                     {QStringLiteral("expected"), Hex(Error.Expected)},
+                     {QStringLiteral("got"), Hex(Error.Got)}};
+    if (Error.Workload == TWorkload::wlMemory)
+        json.insert(QStringLiteral("word"), static_cast<double>(Error.Word));
+    return json;
+}
+
+QJsonValue Optional(const auto& Value) {
+    return Value ? QJsonValue(*Value) : QJsonValue();
+}
+
+QJsonObject ProcessorJson(const RProcessorResult& Result) {
+    QJsonArray errors;
+    for (const RStressError& error : Result.FirstErrors)
+        errors.append(ErrorJson(error));
+    return {{QStringLiteral("cpu"), Result.Cpu},
+            {QStringLiteral("workload"), QString::fromLatin1(WorkloadCaption(Result.Workload))},
+            {QStringLiteral("secondsTested"), Result.SecondsTested},
+            {QStringLiteral("results"), static_cast<double>(Result.Results)},
+            {QStringLiteral("errors"), static_cast<double>(Result.Errors)},
+            {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
+            {QStringLiteral("hottestC"), Optional(Result.HottestC)},
+            {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
+            {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
+            {QStringLiteral("firstErrors"), errors}};
+}
+
+} // namespace
+
+std::uint64_t RRunResult::Errors() const {
+    std::uint64_t errors = 0;
+    for (const RProcessorResult& processor : Processors)
+        errors += processor.Errors;
+    return errors;
+}
+
+QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
+    QJsonArray processors;
+    for (const RProcessorResult& processor : Result.Processors)
+        processors.append(ProcessorJson(processor));
+    const QJsonObject report{
+        {QStringLiteral("program"), QStringLiteral("pyrolane-run")},
+        {QStringLiteral("machine"), MachineJson(Result.Set)},
+        {QStringLiteral("options"), OptionsJson(Options)},
+        {QStringLiteral("started"), Result.Started.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("ended"), Result.Ended.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("secondsRun"),
+         static_cast<double>(Result.Started.msecsTo(Result.Ended)) / 1000.0},
+        {QStringLiteral("endedBy"), Result.EndedBy},
+        {QStringLiteral("errors"), static_cast<double>(Result.Errors())},
+        {QStringLiteral("processors"), processors}};
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+QString ErrorText(int Cpu, const RStressError& Error) {
+    QString workload = QString::fromLatin1(WorkloadCaption(Error.Workload));
+    if (Error.Workload == TWorkload::wlFloat)
+        workload += QStringLiteral(" (%1)").arg(QString::fromLatin1(InstructionSetName(Error.Set)));
+    const QString where = Error.Workload == TWorkload::wlMemory
+                              ? QStringLiteral(", word %1").arg(Error.Word)
+                              : QString();
+    return QStringLiteral("%1 processor %2, %3: batch %4%5 gave %6 instead of %7")
+        .arg(Time(Error.UnixMs))
+        .arg(Cpu)
+        .arg(workload)
+        .arg(Error.Batch)
+        .arg(where, Hex(Error.Got), Hex(Error.Expected));
+}
+
+QString LogPathFor(const QString& ReportPath) {
+    QString base = ReportPath;
+    if (base.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+        base.chop(5);
+    return base + QStringLiteral(".ramlog");
+}

@@ -1,0 +1,53 @@
+// pyrolane-run: the stress engine without a window.
+#include "platform/Exception.h"
+#include "platform/Processors.h"
+#include "runner/HeadlessRun.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sched.h>
+
+namespace {
+
+// The online processors this process may run on.
+std::vector<int> AllowedProcessors() {
+    std::vector<int> allowed = OnlineProcessorIds();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        std::erase_if(allowed,
+                      [&](int cpu) { return cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &set); });
+    return allowed;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Before any thread exists, so every thread inherits the block.
+    THeadlessRun::BlockStopSignals();
+    QCoreApplication application(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    RRunOptions options;
+    try {
+        const char* inject = std::getenv(InjectVariable);
+        options = ParseRunOptions(args, AllowedProcessors(),
+                                  inject ? std::optional<QString>(QString::fromLocal8Bit(inject))
+                                         : std::nullopt);
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "pyrolane-run: %s\n", error.what());
+        return THeadlessRun::ExitBadUse;
+    }
+    if (options.Help) {
+        std::fputs(RunHelpText().toUtf8().constData(), stdout);
+        return THeadlessRun::ExitClean;
+    }
+    try {
+        return THeadlessRun(options, stdout, stderr).Execute();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pyrolane-run: %s\n", error.what());
+        return THeadlessRun::ExitBadUse;
+    }
+}

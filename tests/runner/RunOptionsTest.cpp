@@ -1,0 +1,121 @@
+#include "runner/RunOptions.h"
+#include "platform/Exception.h"
+#include "runner/RunReport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<int> Allowed{0, 1, 2, 3, 4, 5, 7}; // 6 is offline
+
+TEST(RunOptions, TheFullCommandLine) {
+    const RRunOptions options = ParseRunOptions(
+        {"--cpus", "0,2-5", "--workload", "float", "--duration", "30m", "--level=70",
+         "--stop-on-error", "--report", "run.json", "--cycle", "2m", "--all-threads"},
+        Allowed);
+    EXPECT_EQ(options.Cpus, (std::vector<int>{0, 2, 3, 4, 5}));
+    EXPECT_EQ(options.Workload, TWorkload::wlFloat);
+    EXPECT_EQ(options.DurationSeconds, 1800.0);
+    EXPECT_EQ(options.Level, 70);
+    EXPECT_TRUE(options.StopOnError);
+    EXPECT_EQ(options.ReportPath, "run.json");
+    EXPECT_EQ(options.CycleSeconds, 120.0);
+    EXPECT_TRUE(options.AllThreads);
+    EXPECT_EQ(options.Inject.Every, 0u);
+}
+
+TEST(RunOptions, DefaultsAndInjector) {
+    const RRunOptions options = ParseRunOptions({}, Allowed, QStringLiteral("7:1000"));
+    EXPECT_EQ(options.Cpus, Allowed);
+    EXPECT_EQ(options.Workload, TWorkload::wlSpin);
+    EXPECT_EQ(options.Level, 100);
+    EXPECT_FALSE(options.DurationSeconds);
+    EXPECT_EQ(options.Inject.Cpu, 7);
+    EXPECT_EQ(options.Inject.Every, 1000u);
+    EXPECT_TRUE(ParseRunOptions({"--level", "5", "--help"}, Allowed).Help)
+        << "help wins over a bad option";
+}
+
+TEST(RunOptions, ProcessorListsAndDurations) {
+    EXPECT_EQ(ParseProcessorList("5,1-2,2", Allowed), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(ParseProcessorList("7", Allowed), (std::vector<int>{7}));
+    EXPECT_EQ(ParseDuration("90", "--duration"), 90);
+    EXPECT_EQ(ParseDuration("1.5m", "--duration"), 90);
+    EXPECT_EQ(ParseDuration("2h", "--duration"), 7200);
+    EXPECT_EQ(ParseDuration("0.5s", "--duration"), 0.5);
+}
+
+// Every bad input is refused with a message that names what was wrong.
+TEST(RunOptions, BadInputNamed) {
+    struct RCase {
+        QStringList Args;
+        const char* Inject;
+        const char* Message;
+    };
+    const RCase cases[] = {
+        {{"--bogus"}, nullptr, "--bogus: unknown option"},
+        {{"--cpus"}, nullptr, "--cpus: a value is missing"},
+        {{"--cpus", "6"}, nullptr, "--cpus: processor 6 does not exist, is offline"},
+        {{"--cpus", "3-9"}, nullptr, "processor 6"},
+        {{"--cpus", "8"}, nullptr, "processor 8 does not exist"},
+        {{"--cpus", "2-1"}, nullptr, "--cpus: '2-1' is not"},
+        {{"--cpus", "1,,2"}, nullptr, "--cpus: '' is not a whole number"},
+        {{"--cpus", "-1"}, nullptr, "--cpus"},
+        {{"--cpus", "0-2000000000"}, nullptr, "too long a range"},
+        {{"--workload", "fft"}, nullptr, "--workload: 'fft' is not"},
+        {{"--level", "55"}, nullptr, "--level: 55 is not 10 to 100"},
+        {{"--level", "0"}, nullptr, "--level: 0"},
+        {{"--level", "110"}, nullptr, "--level: 110"},
+        {{"--level", "ten"}, nullptr, "--level: 'ten' is not a whole number"},
+        {{"--duration", "0"}, nullptr, "--duration: '0' is not above zero"},
+        {{"--duration", "-5m"}, nullptr, "--duration: '-5m' is not above zero"},
+        {{"--duration", "5x"}, nullptr, "--duration: '5x' is not a duration"},
+        {{"--duration", "nan"}, nullptr, "--duration"},
+        {{"--duration", "1e300"}, nullptr, "longer than a year"},
+        {{"--report", ""}, nullptr, "--report: the file name is empty"},
+        {{"--level", "50", "--level", "60"}, nullptr, "--level: given twice"},
+        {{"--stop-on-error=yes"}, nullptr, "--stop-on-error: takes no value"},
+        {{"--all-threads"}, nullptr, "--all-threads: only goes with --cycle"},
+        {{"--cycle", "0"}, nullptr, "--cycle: '0' is not above zero"},
+        {{}, "6:10", "PYROLANE_INJECT_FAULT: processor 6 cannot be tested"},
+        {{}, "1:0", "PYROLANE_INJECT_FAULT: every 0"},
+        {{}, "1", "PYROLANE_INJECT_FAULT: '1' is not processor:every"},
+    };
+    for (const RCase& c : cases) {
+        const auto inject =
+            c.Inject ? std::optional<QString>(QString::fromLatin1(c.Inject)) : std::nullopt;
+        try {
+            ParseRunOptions(c.Args, Allowed, inject);
+            ADD_FAILURE() << "accepted: " << c.Args.join(' ').toStdString();
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message().contains(QString::fromLatin1(c.Message)))
+                << c.Args.join(' ').toStdString() << " gave: " << error.what();
+        }
+    }
+}
+
+TEST(RunReport, LogBesideTheReport) {
+    EXPECT_EQ(LogPathFor("/data/run.json"), "/data/run.ramlog");
+    EXPECT_EQ(LogPathFor("/data/run.JSON"), "/data/run.ramlog");
+    EXPECT_EQ(LogPathFor("/data/run"), "/data/run.ramlog");
+}
+
+TEST(RunReport, ErrorsNamedWithWhatDiffered) {
+    RStressError error;
+    error.UnixMs = 0;
+    error.Workload = TWorkload::wlMemory;
+    error.Batch = 41;
+    error.Word = 12;
+    error.Expected = 0xFF;
+    error.Got = 0xFE;
+    EXPECT_EQ(ErrorText(3, error),
+              "1970-01-01T00:00:00.000Z processor 3, Cache and memory: batch 41, word 12 "
+              "gave 0x00000000000000fe instead of 0x00000000000000ff");
+    error.Workload = TWorkload::wlFloat;
+    error.Set = TInstructionSet::isAvx2Fma;
+    EXPECT_TRUE(ErrorText(3, error).contains("Floating point (AVX2+FMA): batch 41 gave"));
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The built pyrolane-run, run for real for a few seconds at a time.
+#include "log/RamLog.h"
+#include "platform/Processors.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+struct RRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+RRun RunRunner(const QStringList& Args, const QString& Inject = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYROLANE_INJECT_FAULT");
+    if (!Inject.isEmpty())
+        environment.insert("PYROLANE_INJECT_FAULT", Inject);
+    process.setProcessEnvironment(environment);
+    process.start(PYRO_RUNNER, Args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QJsonObject ReadReport(const QString& Path) {
+    QFile file(Path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << Path.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+class RunnerProcess : public testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Report() const { return Dir.filePath("run.json"); }
+};
+
+// A clean run: exit 0, a report with every processor's results and no error,
+// and the binary log beside it, readable by the log.
+TEST_F(RunnerProcess, CleanRunReportsEveryProcessor) {
+    const RRun run = RunRunner({"--workload", "float", "--duration", "2s", "--report", Report()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QJsonObject report = ReadReport(Report());
+    EXPECT_EQ(report["endedBy"].toString(), "duration");
+    EXPECT_EQ(report["errors"].toInt(), 0);
+    EXPECT_EQ(report["options"].toObject()["workload"].toString(), "float");
+    EXPECT_FALSE(report["machine"].toObject()["vectorInstructions"].toString().isEmpty());
+    const QJsonArray processors = report["processors"].toArray();
+    ASSERT_EQ(processors.size(), static_cast<qsizetype>(OnlineProcessorIds().size()));
+    for (const QJsonValue& processor : processors) {
+        EXPECT_GT(processor["results"].toDouble(), 0);
+        EXPECT_EQ(processor["errors"].toInt(), 0);
+        EXPECT_EQ(processor["workload"].toString(), "Floating point");
+    }
+    TRamLog log(false, nullptr, false);
+    ASSERT_TRUE(log.LoadFromFile(Dir.filePath("run.ramlog")));
+    EXPECT_TRUE(log.GetAsText().contains("Testing processors"));
+    EXPECT_EQ(log.Count(true, lvErrors), 0);
+}
+
+// A fault injected on the last processor: exit 1, the errors on that processor
+// only, in the output, the report and the log.
+TEST_F(RunnerProcess, InjectedFaultFoundOnItsProcessor) {
+    const int target = OnlineProcessorIds().back();
+    const RRun run = RunRunner({"--workload", "memory", "--duration", "2", "--report", Report()},
+                               QStringLiteral("%1:5").arg(target));
+    ASSERT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("processor %1, Cache and memory").arg(target)));
+    const QJsonObject report = ReadReport(Report());
+    EXPECT_GT(report["errors"].toInt(), 0);
+    for (const QJsonValue& processor : report["processors"].toArray()) {
+        EXPECT_GT(processor["results"].toDouble(), 0);
+        if (processor["cpu"].toInt() == target) {
+            EXPECT_GT(processor["errors"].toInt(), 0);
+            EXPECT_FALSE(processor["firstErrors"].toArray().isEmpty());
+        } else {
+            EXPECT_EQ(processor["errors"].toInt(), 0);
+        }
+    }
+    TRamLog log(false, nullptr, false);
+    ASSERT_TRUE(log.LoadFromFile(Dir.filePath("run.ramlog")));
+    EXPECT_GT(log.Count(true, lvErrors), 0);
+}
+
+// A cycle tests the cores one at a time, round and round until the run ends.
+TEST_F(RunnerProcess, CycleGoesRoundTheCores) {
+    const RRun run = RunRunner(
+        {"--workload", "integer", "--cycle", "0.3s", "--duration", "1.5s", "--report", Report()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadReport(Report())["options"].toObject()["cycleSeconds"].toDouble(), 0.3);
+    TRamLog log(false, nullptr, false);
+    ASSERT_TRUE(log.LoadFromFile(Dir.filePath("run.ramlog")));
+    EXPECT_GE(log.GetAsText().count(QStringLiteral(" alone")), 4);
+    EXPECT_TRUE(log.GetAsText().contains(
+        QStringLiteral("Testing processor %1 alone").arg(OnlineProcessorIds().front())));
+}
+
+// SIGTERM ends a run that has no end of its own: workers stopped, report
+// written, exit 0 without errors.
+TEST_F(RunnerProcess, SignalEndsTheRunWithAReport) {
+    QProcess process;
+    process.start(PYRO_RUNNER, {"--workload", "integer", "--level", "50", "--report", Report()});
+    ASSERT_TRUE(process.waitForReadyRead(10000));
+    QThread::msleep(300);
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadReport(Report())["endedBy"].toString(), "signal");
+    // The 100 ms target is measured on a release build; this build is
+    // instrumented and the machine shared.
+    EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+// Bad input: exit 2 with a message naming it, and nothing written.
+TEST_F(RunnerProcess, BadInputRefusedBeforeAnyTest) {
+    const struct {
+        QStringList Args;
+        const char* Message;
+    } cases[] = {
+        {{"--level", "55"}, "--level"},
+        {{"--cpus", "4096"}, "processor 4096"},
+        {{"--duration", "0"}, "--duration"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--report", "/nonexistent-folder/run.json"},
+         "cannot write in the folder /nonexistent-folder"},
+        {{"--report", "/proc/run.json"}, "cannot write in the folder /proc"},
+    };
+    for (const auto& c : cases) {
+        QStringList args = c.Args;
+        if (!args.contains("--report"))
+            args << "--report" << Report();
+        const RRun run = RunRunner(args << "--duration"
+                                        << "1");
+        EXPECT_EQ(run.ExitCode, 2) << c.Message;
+        EXPECT_TRUE(run.Err.contains(c.Message)) << run.Err.toStdString();
+        EXPECT_FALSE(run.Out.contains("Testing")) << c.Message;
+        EXPECT_FALSE(QFile::exists(Report())) << c.Message;
+    }
+}
+
+TEST_F(RunnerProcess, HelpListsEveryOption) {
+    const RRun run = RunRunner({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    for (const char* option :
+         {"--cpus", "--workload", "--level", "--duration", "--stop-on-error", "--report", "--help"})
+        EXPECT_TRUE(run.Out.contains(option)) << option;
+}
+
+// The runner must start on a server without display or desktop libraries: it
+// names neither the widget nor the GUI library among those it needs.
+TEST(RunnerBinary, LinksNoWidgets) {
+    QFile file(PYRO_RUNNER);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("libQt6Widgets.so"));
+    EXPECT_FALSE(bytes.contains("libQt6Gui.so"));
+    EXPECT_TRUE(bytes.contains("libQt6Core.so"));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// Real workers on real processors: the checks find an injected fault on the
+// right processor only, and a damaged word of the working set.
+#include "platform/Processors.h"
+#include "stress/StressRun.h"
+
+#include <bit>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Polls until Done or the time is up; true when Done came first.
+template <typename F> bool WaitFor(F Done, std::chrono::milliseconds Limit) {
+    const auto until = std::chrono::steady_clock::now() + Limit;
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class InjectedFault : public testing::TestWithParam<TWorkload> {};
+
+// With a fault injected on the last processor, every checking workload reports
+// it there within a second, with one bit between the answer and the result,
+// and nowhere else, while the other processors go on computing right.
+TEST_P(InjectedFault, FoundOnTheInjectedProcessorOnly) {
+    const std::vector<int> cpus = OnlineProcessorIds();
+    const int target = cpus.back();
+    TStressRun run(cpus, GetParam(), 100, TStopOnError::soContinue, {target, 3});
+    run.Start();
+    const bool found = WaitFor([&] { return run.Errors() >= 2; }, 1000ms);
+    // The others must have checked results too, or their silence proves nothing.
+    WaitFor(
+        [&] {
+            for (const auto& worker : run.Workers())
+                if (worker->Results() < 3)
+                    return false;
+            return true;
+        },
+        2000ms);
+    run.Stop();
+    ASSERT_TRUE(found) << "no error within a second";
+    for (const auto& worker : run.Workers()) {
+        EXPECT_GE(worker->Results(), 3u) << "processor " << worker->Cpu();
+        if (worker->Cpu() != target) {
+            EXPECT_EQ(worker->Errors(), 0u) << "processor " << worker->Cpu();
+        }
+    }
+    const std::vector<RStressEvent> events = run.TakeNewErrors();
+    ASSERT_FALSE(events.empty());
+    for (const RStressEvent& event : events) {
+        EXPECT_EQ(event.Cpu, target);
+        EXPECT_EQ(event.Error.Workload, GetParam());
+        EXPECT_EQ(std::popcount(event.Error.Expected ^ event.Error.Got), 1);
+    }
+    EXPECT_TRUE(run.TakeNewErrors().empty()) << "errors are handed out once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workloads, InjectedFault,
+                         testing::Values(TWorkload::wlInteger, TWorkload::wlFloat,
+                                         TWorkload::wlMemory),
+                         [](const auto& info) { return std::string(WorkloadKey(info.param)); });
+
+// Stop on error ends the test of the failing processor at its first error;
+// the others run on.
+TEST(StressWorker, StopOnErrorStopsThatProcessorOnly) {
+    const std::vector<int> cpus = OnlineProcessorIds();
+    TStressRun run(cpus, TWorkload::wlInteger, 100, TStopOnError::soStop, {cpus.front(), 1});
+    run.Start();
+    ASSERT_TRUE(WaitFor([&] { return run.Workers().front()->StoppedOnError(); }, 1000ms));
+    const std::uint64_t results = run.Workers().back()->Results();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(run.Workers().front()->Errors(), 1u);
+    if (cpus.size() > 1) {
+        EXPECT_FALSE(run.Workers().back()->StoppedOnError());
+        EXPECT_GT(run.Workers().back()->Results(), results) << "the other processor stopped too";
+    }
+    EXPECT_EQ(run.AllStoppedOnError(), cpus.size() == 1);
+}
+
+// A workload switched while running takes effect: results of the new one
+// come in, and Spin computes none.
+TEST(StressWorker, WorkloadSwitchedLive) {
+    TStressRun run({OnlineProcessorIds().front()}, TWorkload::wlSpin, 50, TStopOnError::soContinue);
+    run.Start();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(run.Workers().front()->Results(), 0u);
+    run.SetWorkload(TWorkload::wlFloat);
+    EXPECT_TRUE(WaitFor([&] { return run.Workers().front()->Results() > 0; }, 1000ms));
+    run.Stop();
+    EXPECT_EQ(run.Errors(), 0u);
+}
+
+// A word changed behind the workload's back is found by the next check of
+// its block, named by its index, with the pattern it should have held.
+TEST(MemoryWorkload, DamagedWordFound) {
+    TMemoryWorkload memory(2 * TMemoryWorkload::BlockWords * 8);
+    ASSERT_EQ(memory.Blocks(), 2u);
+    TMemoryWorkload::RMismatch mismatch;
+    EXPECT_TRUE(memory.Step(0, 0, mismatch));
+    EXPECT_TRUE(memory.Step(1, 0, mismatch));
+    const std::uint64_t damaged = TMemoryWorkload::BlockWords + 5;
+    memory.Words()[damaged] ^= 1u << 7;
+    EXPECT_TRUE(memory.Step(2, 0, mismatch)) << "the first block is whole";
+    ASSERT_FALSE(memory.Step(3, 0, mismatch));
+    EXPECT_EQ(mismatch.Word, damaged);
+    EXPECT_EQ(mismatch.Expected, TMemoryWorkload::Pattern(0, damaged));
+    EXPECT_EQ(mismatch.Got, mismatch.Expected ^ (1u << 7));
+    // The next round writes a new pattern, so the damage is gone.
+    EXPECT_TRUE(memory.Step(4, 0, mismatch));
+    EXPECT_TRUE(memory.Step(5, 0, mismatch));
+    EXPECT_TRUE(memory.Step(6, 0, mismatch));
+    EXPECT_TRUE(memory.Step(7, 0, mismatch));
+    EXPECT_NE(TMemoryWorkload::Pattern(0, damaged), TMemoryWorkload::Pattern(1, damaged));
+}
+
+} // namespace
