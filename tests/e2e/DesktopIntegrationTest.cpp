@@ -25,16 +25,7 @@ protected:
         stub.write("#!/bin/sh\necho \"$@\" >> \"$HOME/opened.txt\"\n");
         stub.close();
         stub.setPermissions(stub.permissions() | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"})
-            env.remove(name);
-        env.insert("DISPLAY", X.Display());
-        env.insert("HOME", Home.path());
-        env.insert("PATH", Stubs.path() + ":" + env.value("PATH"));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        Program.setProcessEnvironment(env);
+        Program.setProcessEnvironment(X.ProgramEnvironment(Home.path(), Stubs.path()));
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
     }
 

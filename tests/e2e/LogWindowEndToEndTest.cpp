@@ -76,15 +76,7 @@ TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     QTemporaryDir Home;
     XServer X;
     QProcess Program;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    for (const char* Name :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"})
-        Env.remove(Name);
-    Env.insert("DISPLAY", X.Display());
-    Env.insert("HOME", Home.path());
-    Env.insert("QT_QPA_PLATFORM", "xcb");
-    Env.insert("ASAN_OPTIONS", "detect_leaks=0"); // leaks of the X and font libraries
-    Program.setProcessEnvironment(Env);
+    Program.setProcessEnvironment(X.ProgramEnvironment(Home.path()));
     Program.setProcessChannelMode(QProcess::ForwardedChannels);
     Program.start(PYRO_EXE, {});
     const unsigned long Main = X.WaitForWindow("Pyrolane v", 30000);

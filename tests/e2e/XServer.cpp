@@ -23,6 +23,21 @@ XServer::~XServer() {
     FServer.waitForFinished(5000);
 }
 
+QProcessEnvironment XServer::ProgramEnvironment(const QString& Home, const QString& Stubs) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    env.insert("DISPLAY", FDisplay);
+    env.insert("HOME", Home);
+    if (!Stubs.isEmpty())
+        env.insert("PATH", Stubs + ":" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // Leaks inside the X and font libraries are not ours to judge here.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    return env;
+}
+
 QString XServer::Xdotool(const QStringList& Args, QString* Errors) {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

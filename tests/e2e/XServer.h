@@ -17,6 +17,11 @@ public:
 
     // ":N", for the DISPLAY of the programs under test.
     const QString& Display() const { return FDisplay; }
+    // The environment the real program runs in on this server: a throw-away
+    // Home, no inherited settings folders or Wayland, the X platform, and
+    // Stubs (when given) first on the path.
+    QProcessEnvironment ProgramEnvironment(const QString& Home,
+                                           const QString& Stubs = QString()) const;
 
     // The first visible window whose title starts with Prefix, waiting up to
     // TimeoutMs for it; 0 when none shows.
