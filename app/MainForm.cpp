@@ -252,6 +252,10 @@ void TMainForm::btnTaskMgrClick() {
 
 bool TMainForm::FormCloseQuery() {
     setWindowTitle("Stopping tests...");
+    // The log window goes with the main window, so nothing keeps the
+    // message loop from ending.
+    if (AppData && AppData->LogWindow())
+        AppData->LogWindow()->close();
     return true;
 }
 

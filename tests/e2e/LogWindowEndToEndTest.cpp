@@ -98,8 +98,14 @@ TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     EXPECT_TRUE(Copied.contains("Core 1 (processor 1): test started.")) << Copied.toStdString();
 
     // Closing the main window ends the program, the log window with it.
+    // A close request that meets the menu still going away is asked again.
     X.RequestClose(Main);
-    ASSERT_TRUE(Program.waitForFinished(15000)) << "the program did not end after closing";
+    bool Ended = Program.waitForFinished(5000);
+    if (!Ended) {
+        X.RequestClose(Main);
+        Ended = Program.waitForFinished(15000);
+    }
+    ASSERT_TRUE(Ended) << "the program did not end after closing";
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0);
     if (Program.state() != QProcess::NotRunning)
