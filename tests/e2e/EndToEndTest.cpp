@@ -21,8 +21,6 @@ constexpr int WindowWidth = 284 + 236;
 constexpr int Readings = WindowWidth - 284;
 
 // Client-area points of the main window's controls as laid out.
-constexpr int Core1X = 40;
-constexpr int Core1Y = 69;
 constexpr int StartAllX = 196 + Readings;
 constexpr int StartAllY = 133;
 constexpr int StopAllX = 196 + Readings;

@@ -15,8 +15,6 @@
 namespace {
 
 // Client-area points of the main window's controls as laid out.
-constexpr int Core1X = 40;
-constexpr int Core1Y = 69;
 // The Log button sits right of the processor readings, 236 pixels wide.
 constexpr int LogX = 196 + 236;
 constexpr int LogY = 210;

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int Core1X = 40;
-constexpr int Core1Y = 69;
-
 // An accessible object: the bus name of its program and its path.
 struct RAccessible {
     QString Service;

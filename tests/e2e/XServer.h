@@ -6,6 +6,11 @@
 
 struct _XDisplay;
 
+// Where a user clicks to tick Core 1: the box's client-area point in the main
+// window as laid out.
+inline constexpr int Core1X = 40;
+inline constexpr int Core1Y = 69;
+
 // A private X server (Xvfb) for one test, and the few things a user does to a
 // window: find it, click in it, ask it to close.
 class XServer final {

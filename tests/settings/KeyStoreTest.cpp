@@ -1,17 +1,13 @@
 #include "platform/KeyStore.h"
 
 #include "platform/ERegistryException.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString& FileName) {
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 TEST(KeyStore, ValuesLiveInOneSectionPerKeyOfTheUsersStore) {
     TempHome home;

@@ -1,5 +1,6 @@
 #include "platform/XdgAutoStart.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempHome.h"
 
 #include <QFile>
@@ -7,11 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString& FileName) {
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Splits an Exec value into arguments the way a desktop reads it: string
 // escapes first, then quoting, then "%%" as a literal "%".
