@@ -39,6 +39,17 @@ RFaultInjection ParseInject(const QString& Text, const std::vector<int>& Allowed
     return {cpu, static_cast<std::uint64_t>(every)};
 }
 
+// The field an option without a value sets; none for any other name.
+bool* FlagOf(RRunOptions& Options, const QString& Name) {
+    if (Name == QStringLiteral("--stop-on-error"))
+        return &Options.StopOnError;
+    if (Name == QStringLiteral("--all-threads"))
+        return &Options.AllThreads;
+    if (Name == QStringLiteral("--check-options"))
+        return &Options.CheckOnly;
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>& Allowed) {
@@ -113,11 +124,10 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
         if (seen.contains(name))
             throw Exception(QStringLiteral("%1: given twice").arg(name));
         seen.insert(name);
-        if (name == QStringLiteral("--stop-on-error") || name == QStringLiteral("--all-threads")) {
+        if (bool* flag = FlagOf(options, name)) {
             if (value)
                 throw Exception(QStringLiteral("%1: takes no value").arg(name));
-            (name == QStringLiteral("--all-threads") ? options.AllThreads : options.StopOnError) =
-                true;
+            *flag = true;
             continue;
         }
         static const QStringList valued{QStringLiteral("--cpus"),   QStringLiteral("--workload"),
@@ -182,6 +192,9 @@ QString RunHelpText() {
         "  --stop-on-error    stop testing a processor at its first wrong result\n"
         "  --report FILE      write the report (JSON) to FILE and the binary log beside it,\n"
         "                     with the extension .ramlog\n"
+        "  --check-options    check the options against this machine, then end without\n"
+        "                     testing: exit 0 when they are good, 2 when not (the report's\n"
+        "                     folder is checked only when a run starts)\n"
         "  --help             show this text\n"
         "\n"
         "Values may also be given as --option=value. Ctrl+C or SIGTERM ends the run;\n"

@@ -19,6 +19,7 @@ struct RRunOptions {
     QString ReportPath; // empty: no report
     RFaultInjection Inject;
     bool Help = false;
+    bool CheckOnly = false; // check the options, then end without testing
 };
 
 // Reads the runner's arguments (without the program name). Allowed holds the
@@ -28,6 +29,8 @@ struct RRunOptions {
 // missing or bad value, a processor that is not in Allowed, a level that is not
 // 10 to 100 in steps of 10, a duration that is not above zero, raise Exception
 // with a message naming the option. --help alone wins over every other check.
+// --check-options goes through every check here (not the report's folder,
+// which the run checks when it starts) and asks for no test.
 RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& Allowed,
                             const std::optional<QString>& Inject = std::nullopt);
 

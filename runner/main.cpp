@@ -44,6 +44,10 @@ int main(int argc, char* argv[]) {
         std::fputs(RunHelpText().toUtf8().constData(), stdout);
         return THeadlessRun::ExitClean;
     }
+    if (options.CheckOnly) {
+        std::fputs("pyrolane-run: the options are good\n", stdout);
+        return THeadlessRun::ExitClean;
+    }
     try {
         return THeadlessRun(options, stdout, stderr).Execute();
     } catch (const std::exception& error) {

@@ -36,6 +36,10 @@ TEST(RunOptions, DefaultsAndInjector) {
     EXPECT_EQ(options.Inject.Every, 1000u);
     EXPECT_TRUE(ParseRunOptions({"--level", "5", "--help"}, Allowed).Help)
         << "help wins over a bad option";
+    EXPECT_FALSE(ParseRunOptions({}, Allowed).CheckOnly);
+    const RRunOptions checked = ParseRunOptions({"--check-options", "--level", "50"}, Allowed);
+    EXPECT_TRUE(checked.CheckOnly);
+    EXPECT_EQ(checked.Level, 50);
 }
 
 TEST(RunOptions, ProcessorListsAndDurations) {
@@ -79,6 +83,8 @@ TEST(RunOptions, BadInputNamed) {
         {{"--stop-on-error=yes"}, nullptr, "--stop-on-error: takes no value"},
         {{"--all-threads"}, nullptr, "--all-threads: only goes with --cycle"},
         {{"--cycle", "0"}, nullptr, "--cycle: '0' is not above zero"},
+        {{"--check-options", "--cpus", "6"}, nullptr, "--cpus: processor 6"},
+        {{"--check-options=no"}, nullptr, "--check-options: takes no value"},
         {{}, "6:10", "PYROLANE_INJECT_FAULT: processor 6 cannot be tested"},
         {{}, "1:0", "PYROLANE_INJECT_FAULT: every 0"},
         {{}, "1", "PYROLANE_INJECT_FAULT: '1' is not processor:every"},

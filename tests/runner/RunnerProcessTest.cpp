@@ -152,6 +152,18 @@ TEST_F(RunnerProcess, BadInputRefusedBeforeAnyTest) {
     }
 }
 
+// A check of the options runs nothing and writes nothing; bad ones still give 2.
+TEST_F(RunnerProcess, CheckOptionsRunsNothing) {
+    const RRun good = RunRunner(
+        {"--check-options", "--workload", "float", "--duration", "30m", "--report", Report()});
+    EXPECT_EQ(good.ExitCode, 0) << good.Err.toStdString();
+    EXPECT_FALSE(good.Out.contains("Testing"));
+    EXPECT_FALSE(QFile::exists(Report()));
+    const RRun bad = RunRunner({"--check-options", "--level", "55"});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_TRUE(bad.Err.contains("--level")) << bad.Err.toStdString();
+}
+
 TEST_F(RunnerProcess, HelpListsEveryOption) {
     const RRun run = RunRunner({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
