@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 
 namespace {
 
@@ -35,6 +36,51 @@ void TCoreRow::Build(QWidget* Lead) {
     layout->addWidget(Lead);
     FReadings = new TCoreReadings(this);
     layout->addWidget(FReadings, 1);
+    FStatus = new QLabel(this);
+    FStatus->setObjectName("lblStatus");
+    FStatus->setVisible(false);
+    layout->addWidget(FStatus);
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void TCoreRow::SetErrors(quint64 Errors) {
+    if (Errors == FErrors)
+        return;
+    FErrors = Errors;
+    ShowStatus();
+}
+
+void TCoreRow::SetLevel(int Level) {
+    if (Level == FLevel)
+        return;
+    FLevel = Level;
+    ShowStatus();
+}
+
+void TCoreRow::SetCurrent(bool Current) {
+    if (Current == FCurrent)
+        return;
+    FCurrent = Current;
+    ShowStatus();
+}
+
+QString TCoreRow::StatusText() const {
+    QStringList parts;
+    if (FLevel < 100)
+        parts << QString::number(FLevel) + " %";
+    if (FErrors > 0)
+        parts << (FErrors == 1 ? QStringLiteral("1 error") : QString::number(FErrors) + " errors");
+    return parts.join(", ");
+}
+
+void TCoreRow::ShowStatus() {
+    const QString status = StatusText();
+    FStatus->setText(status);
+    FStatus->setVisible(!status.isEmpty());
+    // Red for errors wins over the cycle's highlight.
+    setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f08c80; }")
+                  : FCurrent  ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
+                              : QString());
 }
 
 void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
