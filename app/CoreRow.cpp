@@ -77,6 +77,8 @@ void TCoreRow::ShowStatus() {
     const QString status = StatusText();
     FStatus->setText(status);
     FStatus->setVisible(!status.isEmpty());
+    if (FBox)
+        Describe();
     // Red for errors wins over the cycle's highlight.
     setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f08c80; }")
                   : FCurrent  ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
@@ -97,6 +99,12 @@ void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) 
     // read a focused box only.
     if (const QString readings = View.ReadingsText(); FBox && readings != FReadingsText) {
         FReadingsText = readings;
-        FBox->setAccessibleDescription(readings);
+        Describe();
     }
+}
+
+void TCoreRow::Describe() {
+    const QString status = StatusText();
+    FBox->setAccessibleDescription(status.isEmpty() ? FReadingsText
+                                                    : FReadingsText + ", " + status);
 }

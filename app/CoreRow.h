@@ -38,6 +38,9 @@ public:
 private:
     void Build(QWidget* Lead);
     void ShowStatus();
+    // The box's description: its readings and status, for screen readers
+    // that read a focused box only.
+    void Describe();
 
     TVellCheckBox* FBox = nullptr;
     QLabel* FCaption = nullptr;

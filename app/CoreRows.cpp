@@ -45,10 +45,13 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
 }
 
 bool TCoreRows::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::FocusIn)
-        for (std::size_t i = 0; i < FBoxes.size(); ++i)
-            if (FBoxes[i] == Watched)
-                FSelected = static_cast<int>(i) + 1;
+    if (Event->type() != QEvent::FocusIn)
+        return QWidget::eventFilter(Watched, Event);
+    for (std::size_t i = 0; i < FBoxes.size(); ++i)
+        if (FBoxes[i] == Watched && FSelected != static_cast<int>(i) + 1) {
+            FSelected = static_cast<int>(i) + 1;
+            emit SelectionChanged(FSelected);
+        }
     return QWidget::eventFilter(Watched, Event);
 }
 

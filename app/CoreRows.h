@@ -57,6 +57,10 @@ public:
     // The box that last had the keyboard focus (0: none yet): the selected row.
     int SelectedCore() const { return FSelected; }
 
+signals:
+    void SelectionChanged(int CoreNo);
+
+public:
     // The whole machine's load, for the window to place.
     QLabel* MachineLabel() const { return FMachineLabel; }
     const TCoreMonitor& Monitor() const { return FMonitor; }

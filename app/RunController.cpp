@@ -311,6 +311,7 @@ void TRunController::PlanCycle() {
             chosen.empty() || !FTopology ? RProcessorSnapshot{} : FTopology();
         for (const std::vector<int>& cpus : CoreCycleSteps(chosen, topology, FCycleThreads)) {
             std::vector<int> cores;
+            cores.reserve(cpus.size());
             for (const int cpu : cpus)
                 cores.push_back(CoreOfCpu(cpu));
             FSteps.push_back(cores);

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,14 @@ void TRunOptionsPanel::Drive(TRunController& Run, TCoreRows& Rows) {
     spnCycle->OnChange = [this](QObject*) { ApplyCycle(); };
     connect(chkCycle, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyCycle);
     connect(chkBothThreads, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyCycle);
+    // For one row, the edit shows that row's level; showing it changes nothing.
+    connect(&Rows, &TCoreRows::SelectionChanged, this, [this](int core) {
+        if (chkLoadAll->isChecked())
+            return;
+        const auto apply = std::exchange(spnLoad->Spin()->OnChange, nullptr);
+        spnLoad->SetValue(FRun->Level(core));
+        spnLoad->Spin()->OnChange = apply;
+    });
 }
 
 void TRunOptionsPanel::ApplyLoad() {

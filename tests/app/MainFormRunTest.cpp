@@ -153,6 +153,14 @@ TEST_F(MainFormRun, TheLoadGoesToTheSelectedRowOrToAll) {
     EXPECT_EQ(Form->Tests()->Level(2), 30);
     EXPECT_EQ(Row(2)->StatusText(), "30 %");
     EXPECT_EQ(Row(1)->StatusText(), "");
+    EXPECT_TRUE(Box(2)->accessibleDescription().endsWith(", 30 %"))
+        << Box(2)->accessibleDescription().toStdString();
+    // Selecting a row shows its level and changes none.
+    QCoreApplication::sendEvent(Box(1), &focus);
+    EXPECT_EQ(Options().spnLoad->Value(), 100);
+    QCoreApplication::sendEvent(Box(2), &focus);
+    EXPECT_EQ(Options().spnLoad->Value(), 30);
+    EXPECT_EQ(Form->Tests()->Level(1), 100);
     Options().chkLoadAll->setChecked(true);
     Options().spnLoad->SetValue(60);
     EXPECT_EQ(Form->Tests()->Level(1), 60);
