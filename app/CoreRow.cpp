@@ -36,10 +36,6 @@ void TCoreRow::Build(QWidget* Lead) {
     layout->addWidget(Lead);
     FReadings = new TCoreReadings(this);
     layout->addWidget(FReadings, 1);
-    FStatus = new QLabel(this);
-    FStatus->setObjectName("lblStatus");
-    FStatus->setVisible(false);
-    layout->addWidget(FStatus);
     setAttribute(Qt::WA_StyledBackground);
 }
 
@@ -75,12 +71,11 @@ QString TCoreRow::StatusText() const {
 
 void TCoreRow::ShowStatus() {
     const QString status = StatusText();
-    FStatus->setText(status);
-    FStatus->setVisible(!status.isEmpty());
+    FReadings->SetStatus(status);
     if (FBox)
         Describe();
     // Red for errors wins over the cycle's highlight.
-    setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f08c80; }")
+    setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f4a9a0; }")
                   : FCurrent  ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
                               : QString());
 }

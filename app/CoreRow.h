@@ -47,7 +47,6 @@ private:
     TCoreReadings* FReadings = nullptr;
     QString FHint;
     QString FReadingsText;
-    QLabel* FStatus = nullptr;
     quint64 FErrors = 0;
     int FLevel = 100;
     bool FCurrent = false;

@@ -29,9 +29,10 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr int ClientWidth = 284;
-// The width added to the design for the readings beside the processor boxes;
-// the group takes it, the controls anchored right move along.
-constexpr int ReadingsWidth = 236;
+// The width added to the design for the readings beside the processor boxes
+// and what the tests found there; the group takes it, the controls anchored
+// right move along.
+constexpr int ReadingsWidth = 336;
 constexpr int ClientHeight = 519;
 constexpr int LabelHeight = 22;
 constexpr int LogoHeight = 83;

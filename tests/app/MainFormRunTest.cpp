@@ -1,3 +1,4 @@
+#include "app/CoreReadings.h"
 #include "app/CoreRow.h"
 #include "app/CoreRows.h"
 #include "app/MainForm.h"
@@ -127,6 +128,7 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
     ASSERT_TRUE(WaitFor([&] { return Row(1)->Errors() > 0; }));
     EXPECT_TRUE(QRegularExpression("^\\d+ errors?$").match(Row(1)->StatusText()).hasMatch())
         << Row(1)->StatusText().toStdString();
+    EXPECT_TRUE(Row(1)->Readings()->accessibleName().endsWith(", " + Row(1)->StatusText()));
     EXPECT_FALSE(Row(1)->styleSheet().isEmpty());
     EXPECT_EQ(Row(2)->Errors(), 0u);
     EXPECT_TRUE(Row(2)->styleSheet().isEmpty());

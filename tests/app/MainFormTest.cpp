@@ -180,7 +180,7 @@ TEST_F(MainFormTest, NewInstanceStartsThisProgramAndFailuresAreShown) {
 
 // The designed window plus the width of the processor readings, which the
 // processor group takes; the controls anchored right move along.
-constexpr int Readings = 236;
+constexpr int Readings = 336;
 // The test options, between the processor group and the logo.
 constexpr int Panel = 104;
 

@@ -118,13 +118,6 @@ QString ReadBeside(const QDBusConnection& bus, const QString& program, const QSt
     return row.size() > 1 ? Name(bus, row[1]) : QString();
 }
 
-QString ReadRowAfter(const QDBusConnection& bus, const QString& program, const QString& caption) {
-    QStringList names;
-    for (const RAccessible& object : Found(bus, program, caption).mid(1))
-        names << Name(bus, object);
-    return names.join(" | ");
-}
-
 QRect ExtentsOnScreen(const QDBusConnection& bus, const QString& program, const QString& caption) {
     const QList<RAccessible> row = Found(bus, program, caption);
     if (row.isEmpty())

@@ -44,7 +44,5 @@ QList<RAccessible> FindNamed(const QDBusConnection& bus, const RAccessible& obje
 // What assistive technology reads beside the box Caption of the program
 // named Program (the next sibling's name), or nothing.
 QString ReadBeside(const QDBusConnection& bus, const QString& program, const QString& caption);
-// The names of every sibling after the object Caption, joined with " | ".
-QString ReadRowAfter(const QDBusConnection& bus, const QString& program, const QString& caption);
 // Where the object Caption lies on the screen; empty when not found.
 QRect ExtentsOnScreen(const QDBusConnection& bus, const QString& program, const QString& caption);

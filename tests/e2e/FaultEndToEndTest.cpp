@@ -59,24 +59,24 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
     const QRect core2 = ExtentsOnScreen(bus, "Pyrolane", "Core 2");
     ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";
-    EXPECT_FALSE(ReadRowAfter(bus, "Pyrolane", "Core 1").contains("error"));
+    EXPECT_FALSE(ReadBeside(bus, "Pyrolane", "Core 1").contains("error"));
 
     ClickBox(x, window, core1);
     ClickBox(x, window, core2);
     QElapsedTimer sinceClick;
     sinceClick.start();
-    const QRegularExpression errors("(^| \\| )(\\d+) errors?($| \\| )");
+    const QRegularExpression errors(", \\d+ errors?$");
     QString row1;
     while (!errors.match(row1).hasMatch() && sinceClick.elapsed() < 5000) {
         QThread::msleep(50);
-        row1 = ReadRowAfter(bus, "Pyrolane", "Core 1");
+        row1 = ReadBeside(bus, "Pyrolane", "Core 1");
     }
     // Reading the tree over the bus takes its own time: a second for the
     // window, and some for the reading.
     EXPECT_TRUE(errors.match(row1).hasMatch()) << row1.toStdString();
     EXPECT_LT(sinceClick.elapsed(), 2500) << row1.toStdString();
     RecordProperty("ErrorsReadAfterMs", static_cast<int>(sinceClick.elapsed()));
-    const QString row2 = ReadRowAfter(bus, "Pyrolane", "Core 2");
+    const QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
     EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
     EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
 
