@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -150,8 +151,10 @@ void TRunOptionsPanel::Drive(TRunController& Run, TCoreRows& Rows) {
     Run.SetStopOnError(chkStopOnError->isChecked());
     Run.SetRunMinutes(spnRunFor->Value());
     ApplyCycle();
-    if (chkLoadAll->isChecked())
-        ApplyLoad();
+    // At the start no row is selected: every core takes the stored level.
+    std::vector<int> all(static_cast<std::size_t>(Run.CoreCount()));
+    std::iota(all.begin(), all.end(), 1);
+    Run.SetLevel(all, spnLoad->Value());
     connect(cmbWorkload, &QComboBox::currentIndexChanged, this,
             [this] { FRun->SetWorkload(Workload()); });
     connect(chkStopOnError, &QCheckBox::toggled, this,

@@ -102,6 +102,7 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     Options().cmbWorkload->setCurrentIndex(2);
     Options().chkStopOnError->setChecked(true);
     Options().spnLoad->SetValue(70);
+    Options().chkLoadAll->setChecked(false);
     Options().spnRunFor->SetValue(2.5);
     Options().chkCycle->setChecked(true);
     Options().spnCycle->SetValue(3);
@@ -112,6 +113,8 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     EXPECT_EQ(Form->Tests()->Workload(), TWorkload::wlFloat);
     EXPECT_TRUE(Options().chkStopOnError->isChecked());
     EXPECT_EQ(Options().spnLoad->Value(), 70);
+    EXPECT_FALSE(Options().chkLoadAll->isChecked());
+    EXPECT_EQ(Form->Tests()->Level(1), 70);
     EXPECT_EQ(Form->Tests()->Level(2), 70);
     EXPECT_EQ(Options().spnRunFor->Value(), 2.5);
     EXPECT_TRUE(Options().chkCycle->isChecked());
