@@ -249,3 +249,29 @@ TEST_F(RunControllerTest, ACycleWithBothThreadsTestsACoresThreadsTogetherAndSums
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Ended.front(), "Test run of 0:03.\nCore 1 + Core 2: tested 0:03, Spin, 0 errors.");
 }
+
+TEST(FaultInjectionFromEnvironment, ReadsProcessorAndEveryAndRefusesTheRest) {
+    qunsetenv("PYROLANE_INJECT_FAULT");
+    const std::optional<RFaultInjection> unset = FaultInjectionFromEnvironment();
+    ASSERT_TRUE(unset.has_value());
+    EXPECT_EQ(unset->Every, 0u) << "injects without being asked";
+    const struct {
+        const char* Value;
+        int Cpu;
+        std::uint64_t Every; // 0: refused
+    } cases[] = {{"3:100", 3, 100}, {"0:1", 0, 1}, {"3:0", 0, 0},  {"3", 0, 0},
+                 {"3:", 0, 0},      {":5", 0, 0},  {"-1:5", 0, 0}, {"3:5:7", 0, 0},
+                 {" 3:5", 0, 0},    {"x:5", 0, 0}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        qputenv("PYROLANE_INJECT_FAULT", c.Value);
+        const std::optional<RFaultInjection> read = FaultInjectionFromEnvironment();
+        if (c.Every == 0) {
+            EXPECT_FALSE(read.has_value()) << c.Value;
+            continue;
+        }
+        ASSERT_TRUE(read.has_value()) << c.Value;
+        EXPECT_EQ(read->Cpu, c.Cpu) << c.Value;
+        EXPECT_EQ(read->Every, c.Every) << c.Value;
+    }
+    qunsetenv("PYROLANE_INJECT_FAULT");
+}
