@@ -1,101 +1,6 @@
-#include "app/RunController.h"
-#include "app/CoreWorkers.h"
-#include "log/RamLog.h"
-#include "platform/Processors.h"
-#include "tests/support/main/TestAppData.h"
+#include "tests/app/RunControllerFixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-#include <gtest/gtest.h>
-
-namespace {
-
-// Two processors on two physical cores, or on one core as its two threads.
-RProcessorSnapshot Topology(const std::vector<int>& cpus, bool siblings) {
-    RProcessorSnapshot snapshot;
-    for (std::size_t i = 0; i < cpus.size(); ++i) {
-        RProcessorInfo info;
-        info.Id = cpus[i];
-        info.Package = 0;
-        info.Core = siblings ? 0 : static_cast<int>(i);
-        for (const int other : cpus)
-            if (siblings && other != cpus[i])
-                info.Siblings.push_back(other);
-        snapshot.Processors.push_back(info);
-    }
-    return snapshot;
-}
-
-// A controller over the window's spin workers for the first two online
-// processors, on a clock the test moves.
-class RunControllerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        TestAppData();
-        AppData->LogClear();
-        Cpus = OnlineProcessorIds();
-        if (Cpus.size() < 2)
-            GTEST_SKIP() << "needs two online processors";
-        Cpus.resize(2);
-        TRunController::MinuteMs = 1000;
-    }
-    void TearDown() override {
-        Run.reset();
-        Classic.Shutdown();
-        TRunController::MinuteMs = 60000;
-    }
-
-    // A controller with what it signals recorded.
-    void Make(RFaultInjection inject = {}, bool siblings = false) {
-        Classic.Create(2);
-        Run = std::make_unique<TRunController>(
-            Classic, Cpus, [this, siblings] { return Topology(Cpus, siblings); }, inject);
-        Run->Now = [this] { return Clock; };
-        Changed.clear();
-        Cleared.clear();
-        Ended.clear();
-        Steps.clear();
-        QObject::connect(Run.get(), &TRunController::ErrorsChanged,
-                         [this](int core, quint64 errors) { Changed.emplace_back(core, errors); });
-        QObject::connect(Run.get(), &TRunController::ClearAsked,
-                         [this](int core) { Cleared.push_back(core); });
-        QObject::connect(Run.get(), &TRunController::RunEnded,
-                         [this](const QString& text) { Ended << text; });
-        QObject::connect(Run.get(), &TRunController::StepChanged,
-                         [this](const QList<int>& cores) { Steps << cores; });
-    }
-    int Suspends(int core) const {
-        return Classic.Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
-    }
-    // Polls until Done or a second has gone by, as the timer would.
-    template <class F> bool PollUntil(F done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 1000) {
-            QThread::msleep(20);
-            Run->Poll();
-        }
-        return done();
-    }
-    QStringList LogLines() const {
-        QStringList lines;
-        AppData->RamLog->Lines->ForEachLine(
-            [&](const RLogLine& line) { lines << VerbosityName(line.Level) + ": " + line.Msg; });
-        return lines;
-    }
-
-    std::vector<int> Cpus;
-    TCoreWorkers Classic;
-    std::unique_ptr<TRunController> Run;
-    qint64 Clock = 0;
-    std::vector<std::pair<int, quint64>> Changed;
-    std::vector<int> Cleared;
-    QStringList Ended;
-    QList<QList<int>> Steps;
-};
-
-} // namespace
+// Tests that run the window's spin workers, which are suspended by signals.
 
 TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressWorker) {
     Make();
@@ -128,51 +33,6 @@ TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressW
     EXPECT_EQ(Suspends(1), 1);
     EXPECT_FALSE(Run->Running());
     EXPECT_EQ(Suspends(2), 1) << "an untouched box ran";
-}
-
-TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
-    Make({Cpus[1], 3});
-    Run->SetWorkload(TWorkload::wlInteger);
-    Run->Tick(1, true);
-    Run->Tick(2, true);
-    ASSERT_TRUE(PollUntil([&] { return Run->Errors(2) > 0; }));
-    EXPECT_EQ(Run->Errors(1), 0u);
-    ASSERT_FALSE(Changed.empty());
-    EXPECT_EQ(Changed.back().first, 2);
-    const QString expected =
-        QString("Core 2 (cpu%1), Integer: wrong result in batch ").arg(Cpus[1]);
-    const QStringList errors = LogLines().filter("Errors: ");
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_TRUE(errors.front().contains(expected)) << errors.front().toStdString();
-    EXPECT_TRUE(errors.front().contains("1 bit differs")) << errors.front().toStdString();
-    EXPECT_TRUE(Run->StressRunOf(2) != nullptr) << "stopped without being asked to";
-
-    // A new run starts with a clean slate.
-    Run->Tick(1, false);
-    Run->Tick(2, false);
-    Run->Tick(1, true);
-    EXPECT_EQ(Run->Errors(2), 0u);
-    EXPECT_EQ(Changed.back(), std::make_pair(2, quint64{0}));
-}
-
-// Ticked before the first error, or switched on while the test runs.
-TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
-    for (const bool before : {true, false}) {
-        Run.reset();
-        Classic.Shutdown();
-        Make({Cpus[0], 2});
-        Run->SetStopOnError(before);
-        Run->SetWorkload(TWorkload::wlFloat);
-        Run->Tick(1, true);
-        Run->Tick(2, true);
-        Run->SetStopOnError(true);
-        ASSERT_TRUE(PollUntil([&] { return !Cleared.empty(); })) << before;
-        EXPECT_EQ(Cleared, std::vector<int>{1});
-        EXPECT_EQ(Run->StressRunOf(1), nullptr);
-        EXPECT_NE(Run->StressRunOf(2), nullptr);
-        EXPECT_GT(Run->Errors(1), 0u) << "the count went with the worker";
-        EXPECT_TRUE(LogLines().contains("Warnings: Core 1: test stopped on error."));
-    }
 }
 
 TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
@@ -248,30 +108,4 @@ TEST_F(RunControllerTest, ACycleWithBothThreadsTestsACoresThreadsTogetherAndSums
     Run->Poll();
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Ended.front(), "Test run of 0:03.\nCore 1 + Core 2: tested 0:03, Spin, 0 errors.");
-}
-
-TEST(FaultInjectionFromEnvironment, ReadsProcessorAndEveryAndRefusesTheRest) {
-    qunsetenv("PYROLANE_INJECT_FAULT");
-    const std::optional<RFaultInjection> unset = FaultInjectionFromEnvironment();
-    ASSERT_TRUE(unset.has_value());
-    EXPECT_EQ(unset->Every, 0u) << "injects without being asked";
-    const struct {
-        const char* Value;
-        int Cpu;
-        std::uint64_t Every; // 0: refused
-    } cases[] = {{"3:100", 3, 100}, {"0:1", 0, 1}, {"3:0", 0, 0},  {"3", 0, 0},
-                 {"3:", 0, 0},      {":5", 0, 0},  {"-1:5", 0, 0}, {"3:5:7", 0, 0},
-                 {" 3:5", 0, 0},    {"x:5", 0, 0}, {"", 0, 0}};
-    for (const auto& c : cases) {
-        qputenv("PYROLANE_INJECT_FAULT", c.Value);
-        const std::optional<RFaultInjection> read = FaultInjectionFromEnvironment();
-        if (c.Every == 0) {
-            EXPECT_FALSE(read.has_value()) << c.Value;
-            continue;
-        }
-        ASSERT_TRUE(read.has_value()) << c.Value;
-        EXPECT_EQ(read->Cpu, c.Cpu) << c.Value;
-        EXPECT_EQ(read->Every, c.Every) << c.Value;
-    }
-    qunsetenv("PYROLANE_INJECT_FAULT");
 }
