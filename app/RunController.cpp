@@ -77,8 +77,13 @@ void TRunController::Shutdown() {
         if (core.Run)
             for (const auto& worker : core.Run->Workers())
                 worker->Stop();
-    for (RCore& core : FCores)
+    for (RCore& core : FCores) {
         core.Run.reset();
+        core.Holder = THolder::hoNone;
+        core.Ticked = false;
+    }
+    FRunning = false;
+    FShutDown = true;
 }
 
 const TStressRun* TRunController::StressRunOf(int CoreNo) const {
@@ -90,7 +95,7 @@ int TRunController::Level(int CoreNo) const {
 }
 
 void TRunController::Tick(int CoreNo, bool Ticked) {
-    if (!Valid(CoreNo) || Core(CoreNo).Ticked == Ticked)
+    if (FShutDown || !Valid(CoreNo) || Core(CoreNo).Ticked == Ticked)
         return;
     if (Ticked && !FRunning)
         BeginRun();

@@ -67,7 +67,8 @@ public:
     void SetCycle(bool On, double Minutes, TCycleThreads Threads);
 
     void Poll();
-    // Stops every stress worker at once (the window's shut-down).
+    // Stops every stress worker at once (the window's shut-down); nothing
+    // starts afterwards.
     void Shutdown();
 
     bool Running() const { return FRunning; }
@@ -130,6 +131,7 @@ private:
     double FRunMinutes = 0;
     bool FRunning = false;
     bool FEnding = false; // the time is up: the boxes are being cleared
+    bool FShutDown = false;
     qint64 FRunStart = 0;
     TRunSummary FSummary;
     QTimer FTimer;

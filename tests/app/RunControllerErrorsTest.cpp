@@ -25,6 +25,13 @@ TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
     Run->Tick(1, true);
     EXPECT_EQ(Run->Errors(2), 0u);
     EXPECT_EQ(Changed.back(), std::make_pair(2, quint64{0}));
+
+    // Shut down, nothing runs or starts again.
+    Run->Shutdown();
+    EXPECT_EQ(Run->StressRunOf(1), nullptr);
+    Run->Tick(2, true);
+    EXPECT_EQ(Run->StressRunOf(2), nullptr);
+    EXPECT_FALSE(Run->Running());
 }
 
 // Ticked before the first error, or switched on while the test runs.
