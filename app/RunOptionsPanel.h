@@ -26,8 +26,9 @@ public:
     TWorkload Workload() const;
     TCycleThreads CycleThreads() const;
 
-    // Restores the stored options; a value that cannot be read is logged and
-    // the rest still restored.
+    // Restores the stored options. A stored value that cannot be read is
+    // logged; the options read before it keep their stored values, the rest
+    // their defaults.
     void Restore();
     // Saves the options, unless the application is still starting.
     void Save();
