@@ -60,6 +60,11 @@ QLabel* MakeLabel(QWidget* Parent, const QString& Caption, QWidget* Buddy = null
 
 TRunOptionsPanel::TRunOptionsPanel(QWidget* Parent) : QWidget(Parent) {
     setObjectName("pnlRunOptions");
+    CreateControls();
+    LayOut();
+}
+
+void TRunOptionsPanel::CreateControls() {
     cmbWorkload = new QComboBox(this);
     cmbWorkload->setObjectName("cmbWorkload");
     for (const TWorkload workload : Workloads)
@@ -91,7 +96,10 @@ TRunOptionsPanel::TRunOptionsPanel(QWidget* Parent) : QWidget(Parent) {
     spnCycle = MakeMinutes(this, "spnCycle", 0.1, 1, "How long each core is tested in turn");
     chkBothThreads = MakeCheck(this, "chkBothThreads", "both threads",
                                "Test every ticked thread of the core, not only its first.");
+}
 
+// Four lines that read as sentences, each from the left.
+void TRunOptionsPanel::LayOut() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(3, 0, 3, 0);
     grid->setVerticalSpacing(2);

@@ -50,6 +50,8 @@ public:
     QCheckBox* chkBothThreads = nullptr;
 
 private:
+    void CreateControls();
+    void LayOut();
     void ApplyLoad();
     void ApplyCycle();
 
