@@ -330,6 +330,13 @@ const RCoreRowView* TCoreMonitor::RowOf(int CoreNo) const {
     return nullptr;
 }
 
+TCoreMonitor::RExtremes TCoreMonitor::ExtremesOf(int CoreNo) const {
+    if (CoreNo < 1 || CoreNo > static_cast<int>(FTests.size()))
+        return {};
+    const RTestState& test = FTests[static_cast<std::size_t>(CoreNo - 1)];
+    return {test.LowKHz, test.HighKHz, test.HottestMilliC};
+}
+
 std::vector<RPickBox> TCoreMonitor::PickBoxes() const {
     std::vector<RPickBox> boxes(FTests.size());
     for (const RCoreRowView& row : FRows) {

@@ -70,6 +70,11 @@ public:
     const std::vector<RCoreRowView>& Rows() const { return FRows; }
     // The row of box CoreNo, or null.
     const RCoreRowView* RowOf(int CoreNo) const;
+    // What was seen on box CoreNo since its test began (nothing for no such box).
+    struct RExtremes {
+        std::optional<int> LowKHz, HighKHz, HottestMilliC;
+    };
+    RExtremes ExtremesOf(int CoreNo) const;
     QString MachineText() const { return FMachineText; }
     bool HasClock() const { return FHasClock; }
     bool HasTemp() const { return FHasTemp; }

@@ -68,11 +68,26 @@ void TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowT
     FStateText = View.StateText;
     FShowClock = ShowClock;
     FShowTemp = ShowTemp;
-    setAccessibleName(View.ReadingsText());
+    FReadingsText = View.ReadingsText();
+    Rename();
     // Rows scrolled out of view are painted with these values once they
     // show; marking all of them dirty would cost more than the reading.
     if (!visibleRegion().isEmpty())
         update();
+}
+
+void TCoreReadings::SetStatus(const QString& Status) {
+    if (Status == FStatus)
+        return;
+    FStatus = Status;
+    Rename();
+    update();
+}
+
+void TCoreReadings::Rename() {
+    setAccessibleName(FStatus.isEmpty() || FReadingsText.isEmpty()
+                          ? FReadingsText + FStatus
+                          : FReadingsText + ", " + FStatus);
 }
 
 void TCoreReadings::paintEvent(QPaintEvent*) {
@@ -114,4 +129,12 @@ void TCoreReadings::paintEvent(QPaintEvent*) {
     column(FShowClock, c.Clock, FClockText);
     column(FShowTemp, c.Temp, FTempText);
     painter.drawText(QRect(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, FStateText);
+    if (FStatus.isEmpty())
+        return;
+    if (!FStateText.isEmpty())
+        x += fontMetrics().horizontalAdvance(FStateText) + 2 * c.Gap;
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.drawText(QRect(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, FStatus);
 }

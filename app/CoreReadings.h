@@ -17,6 +17,9 @@ public:
 
     // Shows the row; repaints and renames only when something changed.
     void SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
+    // What the tests found, after the test time in red ("3 errors"), or empty.
+    void SetStatus(const QString& Status);
+    const QString& Status() const { return FStatus; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -31,12 +34,14 @@ private:
     };
     // Measured when the font is set, not on every paint.
     RColumns Measure() const;
+    void Rename();
 
     RColumns FColumns{};
     QString FTag;
     int FCoreKey = -1;
     double FLoad = -1; // below 0: unknown
     QString FLoadText, FClockText, FTempText, FStateText;
+    QString FReadingsText, FStatus;
     bool FShowClock = false;
     bool FShowTemp = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 
 namespace {
 
@@ -35,6 +36,48 @@ void TCoreRow::Build(QWidget* Lead) {
     layout->addWidget(Lead);
     FReadings = new TCoreReadings(this);
     layout->addWidget(FReadings, 1);
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void TCoreRow::SetErrors(quint64 Errors) {
+    if (Errors == FErrors)
+        return;
+    FErrors = Errors;
+    ShowStatus();
+}
+
+void TCoreRow::SetLevel(int Level) {
+    if (Level == FLevel)
+        return;
+    FLevel = Level;
+    ShowStatus();
+}
+
+void TCoreRow::SetCurrent(bool Current) {
+    if (Current == FCurrent)
+        return;
+    FCurrent = Current;
+    ShowStatus();
+}
+
+QString TCoreRow::StatusText() const {
+    QStringList parts;
+    if (FLevel < 100)
+        parts << QString::number(FLevel) + " %";
+    if (FErrors > 0)
+        parts << (FErrors == 1 ? QStringLiteral("1 error") : QString::number(FErrors) + " errors");
+    return parts.join(", ");
+}
+
+void TCoreRow::ShowStatus() {
+    const QString status = StatusText();
+    FReadings->SetStatus(status);
+    if (FBox)
+        Describe();
+    // Red for errors wins over the cycle's highlight.
+    setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f4a9a0; }")
+                  : FCurrent  ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
+                              : QString());
 }
 
 void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
@@ -51,6 +94,12 @@ void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) 
     // read a focused box only.
     if (const QString readings = View.ReadingsText(); FBox && readings != FReadingsText) {
         FReadingsText = readings;
-        FBox->setAccessibleDescription(readings);
+        Describe();
     }
+}
+
+void TCoreRow::Describe() {
+    const QString status = StatusText();
+    FBox->setAccessibleDescription(status.isEmpty() ? FReadingsText
+                                                    : FReadingsText + ", " + status);
 }

@@ -21,16 +21,33 @@ public:
     TCoreRow(const QString& Caption, QWidget* Parent);
 
     void SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
+    // What the tests found and how they run: a row with errors turns red and
+    // shows their count; a level below 100 % is shown; the processor a cycle
+    // tests now is highlighted.
+    void SetErrors(quint64 Errors);
+    void SetLevel(int Level);
+    void SetCurrent(bool Current);
+    quint64 Errors() const { return FErrors; }
+    bool Current() const { return FCurrent; }
+    // "50 %, 3 errors", or empty.
+    QString StatusText() const;
 
     TVellCheckBox* Box() const { return FBox; }
     TCoreReadings* Readings() const { return FReadings; }
 
 private:
     void Build(QWidget* Lead);
+    void ShowStatus();
+    // The box's description: its readings and status, for screen readers
+    // that read a focused box only.
+    void Describe();
 
     TVellCheckBox* FBox = nullptr;
     QLabel* FCaption = nullptr;
     TCoreReadings* FReadings = nullptr;
     QString FHint;
     QString FReadingsText;
+    quint64 FErrors = 0;
+    int FLevel = 100;
+    bool FCurrent = false;
 };

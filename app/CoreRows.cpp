@@ -1,9 +1,11 @@
 #include "app/CoreRows.h"
 
 #include "app/CoreRow.h"
+#include "app/RunController.h"
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -31,6 +33,7 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
     FBoxes.push_back(Box);
     FBoxRows.push_back(row);
     const int core = static_cast<int>(FBoxes.size());
+    Box->installEventFilter(this);
     connect(Box, &QCheckBox::toggled, this, [this, core](bool ticked) {
         if (ticked)
             FMonitor.TestStarted(core, FClock.elapsed());
@@ -38,6 +41,49 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
             FMonitor.TestStopped(core);
         if (FStarted)
             Show();
+    });
+}
+
+bool TCoreRows::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() != QEvent::FocusIn)
+        return QWidget::eventFilter(Watched, Event);
+    for (std::size_t i = 0; i < FBoxes.size(); ++i)
+        if (FBoxes[i] == Watched && FSelected != static_cast<int>(i) + 1) {
+            FSelected = static_cast<int>(i) + 1;
+            emit SelectionChanged(FSelected);
+        }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+TCoreRow* TCoreRows::RowOf(int CoreNo) const {
+    if (CoreNo < 1 || CoreNo > static_cast<int>(FBoxRows.size()))
+        return nullptr;
+    return FBoxRows[static_cast<std::size_t>(CoreNo - 1)];
+}
+
+void TCoreRows::SetCurrent(const QList<int>& CoreNos) {
+    for (std::size_t i = 0; i < FBoxRows.size(); ++i)
+        FBoxRows[i]->SetCurrent(CoreNos.contains(static_cast<int>(i) + 1));
+}
+
+void TCoreRows::Follow(TRunController& Tests) {
+    Tests.Readings = [this](int core) {
+        const TCoreMonitor::RExtremes seen = FMonitor.ExtremesOf(core);
+        return TRunSummary::RReadings{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
+    };
+    connect(&Tests, &TRunController::ErrorsChanged, this, [this](int core, quint64 errors) {
+        if (TCoreRow* row = RowOf(core))
+            row->SetErrors(errors);
+    });
+    connect(&Tests, &TRunController::LevelChanged, this, [this](int core, int level) {
+        if (TCoreRow* row = RowOf(core))
+            row->SetLevel(level);
+    });
+    connect(&Tests, &TRunController::StepChanged, this, &TCoreRows::SetCurrent);
+    // Cleared as a user would clear it, so the window's handler stops the test.
+    connect(&Tests, &TRunController::ClearAsked, this, [this](int core) {
+        if (TCoreRow* row = RowOf(core))
+            row->Box()->setChecked(false);
     });
 }
 

@@ -12,6 +12,7 @@
 class QLabel;
 class QVBoxLayout;
 class TCoreRow;
+class TRunController;
 class TVellCheckBox;
 
 // The face of the processor monitor in the main window: the rows of the
@@ -45,6 +46,21 @@ public:
     void ApplyPick(TQuickPick Pick);
     bool PickAvailable(TQuickPick Pick) const;
 
+    // The row of box CoreNo, or null.
+    TCoreRow* RowOf(int CoreNo) const;
+    // Highlights the rows of these boxes only.
+    void SetCurrent(const QList<int>& CoreNos);
+    // The rows show what the tests of Tests find (errors, levels, the core a
+    // cycle tests), clear the boxes it asks to clear, and give it the
+    // extremes the monitor saw for its summary.
+    void Follow(TRunController& Tests);
+    // The box that last had the keyboard focus (0: none yet): the selected row.
+    int SelectedCore() const { return FSelected; }
+
+signals:
+    void SelectionChanged(int CoreNo);
+
+public:
     // The whole machine's load, for the window to place.
     QLabel* MachineLabel() const { return FMachineLabel; }
     const TCoreMonitor& Monitor() const { return FMonitor; }
@@ -53,6 +69,9 @@ public:
     // Pins the worker of box CoreNo to processor Cpu again; true when the
     // system took it.
     std::function<bool(int CoreNo, int Cpu)> Repin;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void Act(const RMonitorActions& Actions);
@@ -68,4 +87,5 @@ private:
     QTimer FTimer;
     QElapsedTimer FClock;
     bool FStarted = false;
+    int FSelected = 0;
 };

@@ -3,10 +3,14 @@
 #include "app/CoreRows.h"
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
+#include "app/RunController.h"
+#include "app/RunOptionsPanel.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
 #include "frame/StyleManager.h"
+#include "platform/ProcessorMonitor.h"
+#include "platform/Processors.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/MessageBoxes.h"
 #include "system/Shell.h"
@@ -25,14 +29,18 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr int ClientWidth = 284;
-// The width added to the design for the readings beside the processor boxes;
-// the group takes it, the controls anchored right move along.
-constexpr int ReadingsWidth = 236;
+// The width added to the design for the readings beside the processor boxes
+// and what the tests found there; the group takes it, the controls anchored
+// right move along.
+constexpr int ReadingsWidth = 336;
 constexpr int ClientHeight = 519;
 constexpr int LabelHeight = 22;
 constexpr int LogoHeight = 83;
 constexpr int Margin = 3;
 constexpr int CoresWidth = 110;
+// The test options go between the processor group and the logo; the designed
+// controls keep their places above them.
+constexpr int PanelHeight = 104;
 
 // Buttons anchored top and right keep their distance to the right edge.
 // Buttons anchored to the bottom only keep their distance to the bottom and
@@ -58,6 +66,11 @@ void LogInfo(const QString& Msg) {
         AppData->LogInfo(Msg);
 }
 
+void LogWarn(const QString& Msg) {
+    if (AppData)
+        AppData->LogWarn(Msg);
+}
+
 QImage LoadLogo() {
     QFile file(":/logo.jpg");
     return file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
@@ -77,7 +90,7 @@ TMainForm::TMainForm(QWidget* Parent) : TForm(Parent) {
     SetAlphaBlend(true, 245);
     move(835, 204);
     setMinimumWidth(ClientWidth + ReadingsWidth);
-    resize(ClientWidth + ReadingsWidth, ClientHeight);
+    resize(ClientWidth + ReadingsWidth, ClientHeight + PanelHeight);
     CreateControls();
 }
 
@@ -132,6 +145,8 @@ void TMainForm::CreateControls() {
     Logo->setScaledContents(true);
     Logo->setAlignment(Qt::AlignCenter);
     Logo->setToolTip("OS supported: Windows 2000 or higher");
+
+    pnlRunOptions = new TRunOptionsPanel(this);
 }
 
 void TMainForm::SetTabOrder() {
@@ -147,7 +162,7 @@ void TMainForm::SetTabOrder() {
 void TMainForm::resizeEvent(QResizeEvent* Event) {
     TForm::resizeEvent(Event);
     const int w = width();
-    const int h = height();
+    const int h = height() - PanelHeight;
     lblHomePage->setGeometry(Margin, Margin, w - 2 * Margin, LabelHeight);
     const int coresTop = 2 * Margin + LabelHeight + Margin;
     grpCores->setGeometry(Margin, coresTop, CoresWidth + w - ClientWidth,
@@ -159,7 +174,8 @@ void TMainForm::resizeEvent(QResizeEvent* Event) {
     lblMask->setGeometry(AnchorTopRight({126, 33, 74, 15}, w));
     btnNew->setGeometry(AnchorBottom({143, 348, 113, 31}, w, h));
     btnTaskMgr->setGeometry(AnchorBottom({143, 382, 113, 31}, w, h));
-    Logo->setGeometry(0, h - LogoHeight, w, LogoHeight);
+    pnlRunOptions->setGeometry(0, h - LogoHeight, w, PanelHeight);
+    Logo->setGeometry(0, h + PanelHeight - LogoHeight, w, LogoHeight);
 }
 
 void TMainForm::LateInit() {
@@ -175,9 +191,32 @@ void TMainForm::LateInit() {
     CreateCoreBoxes();
     SetTabOrder();
     FWorkers.Create(FCoreCount);
+    CreateTests();
     FRows->Start(FWorkers.PinRefused());
     show();
     lblHomePage->SetLink(HomePage());
+}
+
+void TMainForm::CreateTests() {
+    // The processors of the boxes, as the spin workers were given them.
+    std::vector<int> cpus = FCoreCount > 0 ? OnlineProcessorIds() : std::vector<int>{};
+    cpus.resize(static_cast<std::size_t>(FCoreCount), -1);
+    const std::optional<RFaultInjection> inject = FaultInjectionFromEnvironment();
+    if (!inject)
+        LogWarn("PYROLANE_INJECT_FAULT is not processor:every; no fault is injected.");
+    else if (inject->Every > 0)
+        LogInfo(QString("Testing the checks: one result in %1 on cpu%2 is made wrong.")
+                    .arg(inject->Every)
+                    .arg(inject->Cpu));
+    FTests = std::make_unique<TRunController>(
+        FWorkers, cpus, [] { return TProcessorMonitor(TCoreRows::Root).Sample(); },
+        inject.value_or(RFaultInjection{}));
+    FRows->Follow(*FTests);
+    // The summary box waits for the controller's poll to end.
+    connect(FTests.get(), &TRunController::RunEnded, this, &TRunOptionsPanel::ShowSummary,
+            Qt::QueuedConnection);
+    pnlRunOptions->Restore();
+    pnlRunOptions->Drive(*FTests, *FRows);
 }
 
 void TMainForm::CreateCoreBoxes() {
@@ -214,7 +253,7 @@ void TMainForm::RunThread(quint16 CoreID, bool Run) {
         MsgBoxError("Wrong CPU core!");
         return;
     }
-    FWorkers.Run(CoreID, Run);
+    FTests->Tick(CoreID, Run);
     LogInfo(
         QString("Core %1 (processor %1): test %2.").arg(CoreID).arg(Run ? "started" : "stopped"));
 }
@@ -260,9 +299,12 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormDestroy() {
+    if (FTests)
+        FTests->Shutdown();
     FWorkers.Shutdown();
     LogInfo("Closing: every test stopped.");
     SaveFormState(this, flPosOnly);
+    pnlRunOptions->Save();
     if (RandomDraw() == 1)
         OpenURL(HomePage());
 }

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRect>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGroupBox;
@@ -15,13 +16,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TCoreRows;
+class TRunController;
+class TRunOptionsPanel;
 class TQuickPicks;
 class TInternetLabel;
 class TVellCheckBox;
 
 // The main window: one check box per logical processor, ticking one loads that
 // processor through its worker; buttons to test all, stop all, start another
-// copy and open the system monitor; a link at the top and the logo below.
+// copy and open the system monitor; the options of the tests below the
+// processors; a link at the top and the logo below.
 class TMainForm final : public TForm {
     Q_OBJECT
 
@@ -52,6 +56,8 @@ public:
     // The processor rows beside the boxes and their quick picks.
     TCoreRows* CoreRows() const { return FRows; }
     TQuickPicks* QuickPicks() const { return FPicks; }
+    // What the ticked boxes run: workload, levels, errors, time limit, cycle.
+    TRunController* Tests() const { return FTests.get(); }
 
     TInternetLabel* lblHomePage = nullptr;
     QLabel* Logo = nullptr;
@@ -63,6 +69,7 @@ public:
     QLineEdit* edtMask = nullptr;
     QPushButton* btnTaskMgr = nullptr;
     QPushButton* btnLog = nullptr;
+    TRunOptionsPanel* pnlRunOptions = nullptr;
 
 protected:
     void LateInit() override;
@@ -73,6 +80,7 @@ private:
     void CreateControls();
     void CreateCoreBoxes();
     void SetTabOrder();
+    void CreateTests();
     void ActivateCore(QObject* Sender);
     void btnStartAllClick();
     void btnStopAllClick();
@@ -85,6 +93,7 @@ private:
     TCoreWorkers FWorkers;
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;
+    std::unique_ptr<TRunController> FTests;
 };
 
 // The one main window.

@@ -180,11 +180,13 @@ TEST_F(MainFormTest, NewInstanceStartsThisProgramAndFailuresAreShown) {
 
 // The designed window plus the width of the processor readings, which the
 // processor group takes; the controls anchored right move along.
-constexpr int Readings = 236;
+constexpr int Readings = 336;
+// The test options, between the processor group and the logo.
+constexpr int Panel = 104;
 
 TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     Start(2);
-    EXPECT_EQ(Form->size(), QSize(284 + Readings, 519));
+    EXPECT_EQ(Form->size(), QSize(284 + Readings, 519 + Panel));
     const struct {
         QWidget* Control;
         QRect Bounds;
@@ -204,7 +206,10 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
          "New instance",
          "Start an instance of itself"},
         {Form->btnTaskMgr, {143 + Readings, 382, 113, 31}, "Task Manager", "Run Task Manager"},
-        {Form->Logo, {0, 436, 284 + Readings, 83}, "", "OS supported: Windows 2000 or higher"},
+        {Form->Logo,
+         {0, 436 + Panel, 284 + Readings, 83},
+         "",
+         "OS supported: Windows 2000 or higher"},
     };
     for (const auto& d : design) {
         EXPECT_EQ(d.Control->geometry(), d.Bounds) << d.Caption.toStdString();
@@ -242,10 +247,10 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
 
 TEST_F(MainFormTest, ButtonsAnchoredRightAndBottomFollowAResize) {
     Start(1);
-    Form->resize(384 + Readings, 619);
+    Form->resize(384 + Readings, 619 + Panel);
     EXPECT_EQ(Form->btnStartAll->geometry(), QRect(239 + Readings, 119, 114, 28));
     EXPECT_EQ(Form->btnNew->geometry(), QRect(243 + Readings, 448, 113, 31));
-    EXPECT_EQ(Form->Logo->geometry(), QRect(0, 536, 384 + Readings, 83));
+    EXPECT_EQ(Form->Logo->geometry(), QRect(0, 536 + Panel, 384 + Readings, 83));
     EXPECT_EQ(Form->grpCores->size(), QSize(210 + Readings, 502));
     // Narrower than the readings need: the window keeps its designed width.
     Form->resize(284, 519);

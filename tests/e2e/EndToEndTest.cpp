@@ -16,8 +16,10 @@
 
 namespace {
 
-// The window's width: the design's 284 pixels and the processor readings.
-constexpr int WindowWidth = 284 + 236;
+// The window's size: the design's 284 pixels and the processor readings;
+// the design's 519 and the test options.
+constexpr int WindowWidth = 284 + 336;
+constexpr int WindowHeight = 519 + 104;
 constexpr int Readings = WindowWidth - 284;
 
 // Client-area points of the main window's controls as laid out.
@@ -148,7 +150,7 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
 
 TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
     // First start: centred on the screen at the designed size.
-    const QPoint centred((1280 - WindowWidth) / 2, (1024 - 519) / 2);
+    const QPoint centred((1280 - WindowWidth) / 2, (1024 - WindowHeight) / 2);
     StartExpectAtAndClose(centred, "first start");
     const QByteArray ini = Read(IniFile());
     EXPECT_TRUE(ini.contains(
@@ -156,10 +158,11 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
         "Opacity=250\nShowOnError=0\nHintType=1\n"))
         << ini.toStdString();
     EXPECT_TRUE(ini.contains(
-        QString("[MainForm]\nWindowState=0\nTop=%1\nLeft=%2\nWidth=%3\nHeight=519\nFormFont=\n")
+        QString("[MainForm]\nWindowState=0\nTop=%1\nLeft=%2\nWidth=%3\nHeight=%4\nFormFont=\n")
             .arg(centred.y())
             .arg(centred.x())
             .arg(WindowWidth)
+            .arg(WindowHeight)
             .toUtf8()))
         << ini.toStdString();
     const QByteArray keys = Read(Home.filePath(".config/Vellworks/registry.ini"));
@@ -191,7 +194,8 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
 }
 
 TEST_F(EndToEnd, ReadOnlySettingsFileLosesNothingAndClosesNormally) {
-    StartExpectAtAndClose(QPoint((1280 - WindowWidth) / 2, (1024 - 519) / 2), "first start");
+    StartExpectAtAndClose(QPoint((1280 - WindowWidth) / 2, (1024 - WindowHeight) / 2),
+                          "first start");
     QFile(IniFile()).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray before = Read(IniFile());
     const unsigned long window = StartAndWait();

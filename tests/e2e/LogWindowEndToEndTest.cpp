@@ -15,8 +15,8 @@
 namespace {
 
 // Client-area points of the main window's controls as laid out.
-// The Log button sits right of the processor readings, 236 pixels wide.
-constexpr int LogX = 196 + 236;
+// The Log button sits right of the processor readings, 336 pixels wide.
+constexpr int LogX = 196 + 336;
 constexpr int LogY = 210;
 
 void Xdotool(const QString& Display, const QStringList& Args) {

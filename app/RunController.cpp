@@ -1,0 +1,390 @@
+#include "app/RunController.h"
+
+#include "app/CoreWorkers.h"
+#include "frame/AppData.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+void Log(void (TAppData::*Method)(const QString&), const QString& Msg) {
+    if (AppData)
+        (AppData->*Method)(Msg);
+}
+
+QString Hex(std::uint64_t value) {
+    return QString("0x%1").arg(value, 16, 16, QChar('0'));
+}
+
+// When, where, with what, and what differed.
+QString ErrorText(int CoreNo, int Cpu, const RStressError& Error) {
+    const QString when = QDateTime::fromMSecsSinceEpoch(Error.UnixMs)
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QString where = Error.Workload == TWorkload::wlMemory
+                              ? QString("word %1 of the working set").arg(Error.Word)
+                              : QString("batch %1").arg(Error.Batch);
+    const int bits = std::popcount(Error.Expected ^ Error.Got);
+    return QString("%1 Core %2 (cpu%3), %4: wrong result in %5: expected %6, got %7 (%8).")
+        .arg(when)
+        .arg(CoreNo)
+        .arg(Cpu)
+        .arg(WorkloadCaption(Error.Workload), where, Hex(Error.Expected), Hex(Error.Got),
+             bits == 1 ? QStringLiteral("1 bit differs") : QString("%1 bits differ").arg(bits));
+}
+
+int RoundLevel(int Level) {
+    return std::clamp((Level + 5) / 10 * 10, 10, 100);
+}
+
+} // namespace
+
+std::optional<RFaultInjection> FaultInjectionFromEnvironment() {
+    if (!qEnvironmentVariableIsSet("PYROLANE_INJECT_FAULT"))
+        return RFaultInjection{};
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,4}):(\\d{1,18})$"));
+    const QRegularExpressionMatch match = form.match(qEnvironmentVariable("PYROLANE_INJECT_FAULT"));
+    if (!match.hasMatch() || match.captured(2).toULongLong() == 0)
+        return std::nullopt;
+    return RFaultInjection{match.captured(1).toInt(), match.captured(2).toULongLong()};
+}
+
+TRunController::TRunController(TCoreWorkers& Classic, std::vector<int> Cpus,
+                               std::function<RProcessorSnapshot()> Topology, RFaultInjection Inject)
+    : FClassic(Classic), FCpus(std::move(Cpus)), FTopology(std::move(Topology)), FInject(Inject),
+      FCores(FCpus.size()) {
+    Now = [clock = std::make_shared<QElapsedTimer>()] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->elapsed();
+    };
+    FTimer.setInterval(PollMs);
+    connect(&FTimer, &QTimer::timeout, this, &TRunController::Poll);
+    FTimer.start();
+}
+
+TRunController::~TRunController() {
+    Shutdown();
+}
+
+void TRunController::Shutdown() {
+    FTimer.stop();
+    // Told all at once, then joined: the whole shut-down takes one load period.
+    for (RCore& core : FCores)
+        if (core.Run)
+            for (const auto& worker : core.Run->Workers())
+                worker->Stop();
+    for (RCore& core : FCores) {
+        core.Run.reset();
+        core.Holder = THolder::hoNone;
+        core.Ticked = false;
+    }
+    FRunning = false;
+    FShutDown = true;
+}
+
+const TStressRun* TRunController::StressRunOf(int CoreNo) const {
+    return Valid(CoreNo) ? FCores[static_cast<std::size_t>(CoreNo - 1)].Run.get() : nullptr;
+}
+
+int TRunController::Level(int CoreNo) const {
+    return Valid(CoreNo) ? FCores[static_cast<std::size_t>(CoreNo - 1)].Level : 0;
+}
+
+void TRunController::Tick(int CoreNo, bool Ticked) {
+    if (FShutDown || !Valid(CoreNo) || Core(CoreNo).Ticked == Ticked)
+        return;
+    if (Ticked && !FRunning)
+        BeginRun();
+    Core(CoreNo).Ticked = Ticked;
+    if (FCycle && !FEnding)
+        PlanCycle();
+    else
+        Apply(CoreNo);
+    const bool any =
+        std::any_of(FCores.begin(), FCores.end(), [](const RCore& c) { return c.Ticked; });
+    if (!any && FRunning)
+        EndRun();
+}
+
+void TRunController::SetWorkload(TWorkload Workload) {
+    if (Workload == FWorkload)
+        return;
+    FWorkload = Workload;
+    Log(&TAppData::LogInfo, QString("Workload: %1.").arg(WorkloadCaption(Workload)));
+    for (int core = 1; core <= CoreCount(); ++core)
+        Apply(core);
+}
+
+void TRunController::SetLevel(const std::vector<int>& CoreNos, int Level) {
+    const int level = RoundLevel(Level);
+    for (const int core : CoreNos) {
+        if (!Valid(core) || Core(core).Level == level)
+            continue;
+        Core(core).Level = level;
+        Apply(core);
+        emit LevelChanged(core, level);
+    }
+}
+
+void TRunController::SetCycle(bool On, double Minutes, TCycleThreads Threads) {
+    FCycleMinutes = Minutes;
+    if (On == FCycle && Threads == FCycleThreads)
+        return;
+    FCycle = On;
+    FCycleThreads = Threads;
+    PlanCycle();
+}
+
+TRunController::THolder TRunController::Wanted(int CoreNo) const {
+    const RCore& core = FCores[static_cast<std::size_t>(CoreNo - 1)];
+    if (!core.Ticked)
+        return THolder::hoNone;
+    if (FCycle && std::find(FCurrentStep.begin(), FCurrentStep.end(), CoreNo) == FCurrentStep.end())
+        return THolder::hoNone;
+    return FWorkload == TWorkload::wlSpin && core.Level >= 100 ? THolder::hoSpin
+                                                               : THolder::hoStress;
+}
+
+void TRunController::Apply(int CoreNo) {
+    const THolder wanted = Wanted(CoreNo);
+    RCore& core = Core(CoreNo);
+    if (wanted != core.Holder) {
+        Leave(CoreNo);
+        Enter(CoreNo, wanted);
+        return;
+    }
+    if (wanted != THolder::hoStress)
+        return;
+    const TStressWorker& worker = *core.Run->Workers().front();
+    if (worker.Workload() != FWorkload) {
+        core.Run->SetWorkload(FWorkload);
+        FSummary.NoteWorkload(CoreNo, FWorkload);
+    }
+    if (worker.Level() != core.Level)
+        core.Run->SetLevel(core.Level);
+}
+
+void TRunController::Leave(int CoreNo) {
+    RCore& core = Core(CoreNo);
+    if (core.Holder == THolder::hoNone)
+        return;
+    FSummary.AddTested(CoreNo, Now() - core.Since);
+    if (core.Holder == THolder::hoSpin) {
+        FClassic.Run(CoreNo, false);
+    } else {
+        core.Run->Stop();
+        Collect(CoreNo);
+        core.Run.reset();
+    }
+    core.Holder = THolder::hoNone;
+}
+
+void TRunController::Enter(int CoreNo, THolder Holder) {
+    if (Holder == THolder::hoNone)
+        return;
+    RCore& core = Core(CoreNo);
+    core.Holder = Holder;
+    core.Since = Now();
+    if (Holder == THolder::hoSpin) {
+        FSummary.NoteWorkload(CoreNo, TWorkload::wlSpin);
+        FClassic.Run(CoreNo, true);
+        return;
+    }
+    FSummary.NoteWorkload(CoreNo, FWorkload);
+    const int cpu = FCpus[static_cast<std::size_t>(CoreNo - 1)];
+    core.Run = std::make_unique<TStressRun>(
+        std::vector<int>{cpu}, FWorkload, core.Level,
+        FStopOnError ? TStopOnError::soStop : TStopOnError::soContinue, FInject);
+    core.Counted = 0;
+    if (!core.Run->PinRefused().empty())
+        Log(&TAppData::LogWarn, QString("Core %1: the system refused to pin its stress worker to "
+                                        "cpu%2; it loads whatever processor the system picks.")
+                                    .arg(CoreNo)
+                                    .arg(cpu));
+    core.Run->Start();
+}
+
+bool TRunController::Collect(int CoreNo) {
+    RCore& core = Core(CoreNo);
+    if (!core.Run)
+        return false;
+    const int cpu = FCpus[static_cast<std::size_t>(CoreNo - 1)];
+    for (const RStressEvent& event : core.Run->TakeNewErrors())
+        Log(&TAppData::LogError, ErrorText(CoreNo, cpu, event.Error));
+    const std::uint64_t errors = core.Run->Errors();
+    if (errors <= core.Counted)
+        return false;
+    FSummary.AddErrors(CoreNo, errors - core.Counted);
+    core.Counted = errors;
+    emit ErrorsChanged(CoreNo, FSummary.Errors(CoreNo));
+    return true;
+}
+
+void TRunController::Poll() {
+    if (!FRunning)
+        return;
+    StopOnErrors();
+    for (int core = 1; core <= CoreCount() && Readings; ++core)
+        if (Core(core).Holder != THolder::hoNone)
+            FSummary.NoteReadings(core, Readings(core));
+    if (FCycle && !FSteps.empty() &&
+        Now() - FStepStart >= static_cast<qint64>(FCycleMinutes * MinuteMs))
+        MoveCycle((FStep + 1) % FSteps.size());
+    if (FRunning && FRunMinutes > 0 &&
+        Now() - FRunStart >= static_cast<qint64>(FRunMinutes * MinuteMs))
+        TimeUp();
+}
+
+void TRunController::StopOnErrors() {
+    std::vector<int> stop;
+    for (int core = 1; core <= CoreCount(); ++core) {
+        const bool found = Collect(core);
+        const TStressRun* run = Core(core).Run.get();
+        if ((found && FStopOnError) || (run && run->AllStoppedOnError()))
+            stop.push_back(core);
+    }
+    for (const int core : stop) {
+        Log(&TAppData::LogWarn, QString("Core %1: test stopped on error.").arg(core));
+        emit ClearAsked(core);
+        // Without a window to clear the box, the test stops here all the same.
+        Tick(core, false);
+    }
+}
+
+void TRunController::TimeUp() {
+    Log(&TAppData::LogImpo, "Time is up: every test stopped.");
+    // No cycle step starts while the boxes are cleared one by one.
+    FEnding = true;
+    for (int core = 1; core <= CoreCount(); ++core) {
+        if (!Core(core).Ticked)
+            continue;
+        emit ClearAsked(core);
+        Tick(core, false);
+    }
+    FEnding = false;
+    const QString text = FSummary.Text(SummaryGroups(), Now() - FRunStart);
+    for (const QString& line : text.split('\n'))
+        Log(&TAppData::LogImpo, line);
+    emit RunEnded(text);
+}
+
+void TRunController::BeginRun() {
+    FRunning = true;
+    FRunStart = Now();
+    FStepsTested.clear();
+    std::vector<int> red;
+    for (int core = 1; core <= CoreCount(); ++core)
+        if (FSummary.Errors(core) > 0)
+            red.push_back(core);
+    FSummary.Clear();
+    for (const int core : red)
+        emit ErrorsChanged(core, 0);
+}
+
+void TRunController::EndRun() {
+    FRunning = false;
+    if (FCurrentStep.empty())
+        return;
+    FCurrentStep.clear();
+    emit StepChanged({});
+}
+
+std::vector<int> TRunController::ChosenCpus() const {
+    std::vector<int> cpus;
+    for (std::size_t i = 0; i < FCores.size(); ++i)
+        if (FCores[i].Ticked && FCpus[i] >= 0)
+            cpus.push_back(FCpus[i]);
+    std::sort(cpus.begin(), cpus.end());
+    return cpus;
+}
+
+int TRunController::CoreOfCpu(int Cpu) const {
+    const auto at = std::find(FCpus.begin(), FCpus.end(), Cpu);
+    return at == FCpus.end() ? 0 : static_cast<int>(at - FCpus.begin()) + 1;
+}
+
+void TRunController::PlanCycle() {
+    const int current = FCurrentStep.empty() ? 0 : FCurrentStep.front();
+    FSteps.clear();
+    if (FCycle) {
+        const std::vector<int> chosen = ChosenCpus();
+        const RProcessorSnapshot topology =
+            chosen.empty() || !FTopology ? RProcessorSnapshot{} : FTopology();
+        for (const std::vector<int>& cpus : CoreCycleSteps(chosen, topology, FCycleThreads)) {
+            std::vector<int> cores;
+            cores.reserve(cpus.size());
+            for (const int cpu : cpus)
+                cores.push_back(CoreOfCpu(cpu));
+            FSteps.push_back(cores);
+        }
+    }
+    if (FSteps.empty()) {
+        if (!FCurrentStep.empty()) {
+            FCurrentStep.clear();
+            emit StepChanged({});
+        }
+        for (int core = 1; core <= CoreCount(); ++core)
+            Apply(core);
+        return;
+    }
+    // The cycle goes on with the core it was at, when that is still chosen.
+    std::size_t step = 0;
+    for (std::size_t i = 0; i < FSteps.size(); ++i)
+        if (std::find(FSteps[i].begin(), FSteps[i].end(), current) != FSteps[i].end())
+            step = i;
+    const bool same = !FCurrentStep.empty() && FSteps[step] == FCurrentStep;
+    const qint64 started = FStepStart;
+    MoveCycle(step);
+    if (same)
+        FStepStart = started;
+}
+
+void TRunController::MoveCycle(std::size_t Step) {
+    FStep = Step;
+    FStepStart = Now();
+    const bool changed = FCurrentStep != FSteps[Step];
+    FCurrentStep = FSteps[Step];
+    if (std::find(FStepsTested.begin(), FStepsTested.end(), FCurrentStep) == FStepsTested.end())
+        FStepsTested.push_back(FCurrentStep);
+    // The cores that stop go first, so two never run where one should.
+    for (int core = 1; core <= CoreCount(); ++core)
+        if (Wanted(core) == THolder::hoNone)
+            Apply(core);
+    for (int core = 1; core <= CoreCount(); ++core)
+        Apply(core);
+    if (!changed)
+        return;
+    QStringList names;
+    for (const int core : FCurrentStep)
+        names << "Core " + QString::number(core);
+    Log(&TAppData::LogInfo, "Cycle: testing " + names.join(" + ") + ".");
+    emit StepChanged(QList<int>(FCurrentStep.begin(), FCurrentStep.end()));
+}
+
+std::vector<std::vector<int>> TRunController::SummaryGroups() const {
+    // A step that grew (both threads chosen later) is summed up as the larger one.
+    std::vector<std::vector<int>> groups;
+    for (const std::vector<int>& step : FStepsTested) {
+        const bool within =
+            std::any_of(FStepsTested.begin(), FStepsTested.end(), [&](const auto& other) {
+                return other.size() > step.size() &&
+                       std::all_of(step.begin(), step.end(), [&](int core) {
+                           return std::find(other.begin(), other.end(), core) != other.end();
+                       });
+            });
+        if (!within)
+            groups.push_back(step);
+    }
+    for (int core = 1; core <= CoreCount(); ++core) {
+        const bool grouped = std::any_of(groups.begin(), groups.end(), [core](const auto& g) {
+            return std::find(g.begin(), g.end(), core) != g.end();
+        });
+        if (!grouped)
+            groups.push_back({core});
+    }
+    return groups;
+}

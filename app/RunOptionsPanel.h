@@ -1,0 +1,60 @@
+#pragma once
+
+#include "stress/CoreCycle.h"
+#include "stress/Workload.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class TCoreRows;
+class TFloatSpinEdit;
+class TRunController;
+class TVellSpinEditSplit;
+
+// The options of the tests under the processor group: the workload, stopping a
+// core on error, the load level, the time limit and the cycle through the
+// cores. Every control is named, so the options are kept in the window's
+// section of the settings file (Save, Restore). Drive hands every change to a
+// run controller at once, so a change applies to the tests already running.
+class TRunOptionsPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TRunOptionsPanel(QWidget* Parent = nullptr);
+
+    TWorkload Workload() const;
+    TCycleThreads CycleThreads() const;
+
+    // Restores the stored options. A stored value that cannot be read is
+    // logged; the options read before it keep their stored values, the rest
+    // their defaults.
+    void Restore();
+    // Saves the options, unless the application is still starting.
+    void Save();
+
+    // From now on the controller follows the options; the load goes to the
+    // selected row of Rows, or to every row with "all ticked cores".
+    void Drive(TRunController& Run, TCoreRows& Rows);
+
+    // Shows the summary of a run that ended and offers to save it as text.
+    static void ShowSummary(const QString& Summary);
+
+    QComboBox* cmbWorkload = nullptr;
+    QCheckBox* chkStopOnError = nullptr;
+    TVellSpinEditSplit* spnLoad = nullptr;
+    QCheckBox* chkLoadAll = nullptr;
+    TFloatSpinEdit* spnRunFor = nullptr;
+    QCheckBox* chkCycle = nullptr;
+    TFloatSpinEdit* spnCycle = nullptr;
+    QCheckBox* chkBothThreads = nullptr;
+
+private:
+    void CreateControls();
+    void LayOut();
+    void ApplyLoad();
+    void ApplyCycle();
+
+    TRunController* FRun = nullptr;
+    TCoreRows* FRows = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "stress/Workload.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The tally of one run of tests, box by box (Core N), and its summary as
+// text. Plain data: the run controller feeds it while the run goes on and asks
+// for the text when the run ends.
+class TRunSummary final {
+public:
+    struct RReadings {
+        std::optional<int> LowKHz, HighKHz, HottestMilliC;
+    };
+
+    // Forgets everything: a new run begins.
+    void Clear() { FCores.clear(); }
+
+    void AddTested(int CoreNo, qint64 Ms);
+    void AddErrors(int CoreNo, std::uint64_t Errors);
+    void NoteWorkload(int CoreNo, TWorkload Workload);
+    // Widens the clock range and raises the hottest temperature seen.
+    void NoteReadings(int CoreNo, const RReadings& Readings);
+
+    std::uint64_t Errors(int CoreNo) const;
+    qint64 TestedMs(int CoreNo) const;
+
+    // One line per group of boxes that were tested (a box alone, or in a cycle
+    // the boxes of one physical core), in the order given: time tested,
+    // workloads, errors, the hottest temperature and the clock range where
+    // they are known. Groups nothing was tested on are left out. RunMs is the
+    // length of the whole run.
+    QString Text(const std::vector<std::vector<int>>& Groups, qint64 RunMs) const;
+
+private:
+    struct RCore {
+        qint64 TestedMs = 0;
+        std::uint64_t Errors = 0;
+        std::set<TWorkload> Workloads;
+        RReadings Readings;
+    };
+
+    std::map<int, RCore> FCores;
+};
+
+// "m:ss", or "h:mm:ss" from an hour on.
+QString SummaryDuration(qint64 Ms);

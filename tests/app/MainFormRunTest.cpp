@@ -1,0 +1,219 @@
+#include "app/CoreReadings.h"
+#include "app/CoreRow.h"
+#include "app/CoreRows.h"
+#include "app/MainForm.h"
+#include "app/RunController.h"
+#include "app/RunOptionsPanel.h"
+#include "controls/FloatSpinEdit.h"
+#include "controls/VellCheckBox.h"
+#include "controls/VellSpinEditSplit.h"
+#include "log/RamLog.h"
+#include "platform/Processors.h"
+#include "system/MessageBoxes.h"
+#include "tests/support/FakeFileDialogs.h"
+#include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/main/TestAppData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The main window of a two-processor machine with its test options, the
+// message boxes and file dialogs faked, and minutes of a tenth of a second.
+class MainFormRun : public testing::Test {
+protected:
+    void SetUp() override {
+        TestAppData();
+        TAppData::Initializing = false;
+        AppData->LogClear();
+        AppData->SetShowLogOnError(false);
+        if (OnlineProcessorIds().size() < 2)
+            GTEST_SKIP() << "needs two online processors";
+        TMainForm::RandomDraw = [] { return 0; };
+        TMainForm::CoreCountSource = [] { return 2; };
+        TRunController::MinuteMs = 100;
+        QFile::remove(TAppData::IniFile());
+    }
+    void TearDown() override {
+        Form.reset();
+        TMainForm::CoreCountSource = GetCoreCount;
+        TRunController::MinuteMs = 60000;
+        qunsetenv("PYROLANE_INJECT_FAULT");
+        // The options stored here must not reach the other tests' windows.
+        QFile::remove(TAppData::IniFile());
+    }
+
+    void Start() {
+        Form = std::make_unique<TMainForm>();
+        QCoreApplication::postEvent(Form.get(),
+                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
+        QCoreApplication::processEvents();
+    }
+    TRunOptionsPanel& Options() const { return *Form->pnlRunOptions; }
+    TCoreRow* Row(int core) const { return Form->CoreRows()->RowOf(core); }
+    TVellCheckBox* Box(int core) const { return Row(core)->Box(); }
+    // Runs the event loop until Done, for at most Ms.
+    template <class F> bool WaitFor(F done, int ms = 1000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    QStringList LogLines() const {
+        QStringList lines;
+        AppData->RamLog->Lines->ForEachLine(
+            [&](const RLogLine& line) { lines << VerbosityName(line.Level) + ": " + line.Msg; });
+        return lines;
+    }
+
+    FakeMessageBoxes Boxes;
+    FakeFileDialogs Dialogs;
+    std::unique_ptr<TMainForm> Form;
+};
+
+} // namespace
+
+TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
+    Start();
+    const QRect panel = Options().geometry();
+    EXPECT_EQ(panel.top(), Form->grpCores->geometry().bottom() + 4);
+    EXPECT_EQ(panel.bottom() + 1, Form->Logo->geometry().top());
+    QStringList items;
+    for (int i = 0; i < Options().cmbWorkload->count(); ++i)
+        items << Options().cmbWorkload->itemText(i);
+    EXPECT_EQ(items, QStringList({"Spin", "Integer", "Floating point", "Cache and memory"}));
+    EXPECT_EQ(Options().cmbWorkload->currentText(), "Spin");
+    EXPECT_EQ(Options().spnLoad->Caption1() + Options().spnLoad->Caption2(), "Load%");
+
+    Options().cmbWorkload->setCurrentIndex(2);
+    Options().chkStopOnError->setChecked(true);
+    Options().spnLoad->SetValue(70);
+    Options().chkLoadAll->setChecked(false);
+    Options().spnRunFor->SetValue(2.5);
+    Options().chkCycle->setChecked(true);
+    Options().spnCycle->SetValue(3);
+    Options().chkBothThreads->setChecked(true);
+    Form.reset();
+    Start();
+    EXPECT_EQ(Options().cmbWorkload->currentText(), "Floating point");
+    EXPECT_EQ(Form->Tests()->Workload(), TWorkload::wlFloat);
+    EXPECT_TRUE(Options().chkStopOnError->isChecked());
+    EXPECT_EQ(Options().spnLoad->Value(), 70);
+    EXPECT_FALSE(Options().chkLoadAll->isChecked());
+    EXPECT_EQ(Form->Tests()->Level(1), 70);
+    EXPECT_EQ(Form->Tests()->Level(2), 70);
+    EXPECT_EQ(Options().spnRunFor->Value(), 2.5);
+    EXPECT_TRUE(Options().chkCycle->isChecked());
+    EXPECT_EQ(Options().spnCycle->Value(), 3);
+    EXPECT_TRUE(Options().chkBothThreads->isChecked());
+}
+
+TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
+    qputenv("PYROLANE_INJECT_FAULT", QByteArray::number(OnlineProcessorIds()[0]) + ":5");
+    Start();
+    Options().cmbWorkload->setCurrentIndex(1);
+    Box(1)->click();
+    Box(2)->click();
+    ASSERT_TRUE(WaitFor([&] { return Row(1)->Errors() > 0; }));
+    EXPECT_TRUE(QRegularExpression("^\\d+ errors?$").match(Row(1)->StatusText()).hasMatch())
+        << Row(1)->StatusText().toStdString();
+    EXPECT_TRUE(Row(1)->Readings()->accessibleName().endsWith(", " + Row(1)->StatusText()));
+    EXPECT_FALSE(Row(1)->styleSheet().isEmpty());
+    EXPECT_EQ(Row(2)->Errors(), 0u);
+    EXPECT_TRUE(Row(2)->styleSheet().isEmpty());
+    EXPECT_FALSE(LogLines()
+                     .filter(QRegularExpression("^Errors: .* Core 1 \\(cpu\\d+\\), Integer: "
+                                                "wrong result in batch \\d+"))
+                     .isEmpty());
+
+    // Stopping on error clears the failing box only; its row stays red.
+    Options().chkStopOnError->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] { return !Box(1)->isChecked(); }));
+    EXPECT_TRUE(Box(2)->isChecked());
+    EXPECT_GT(Row(1)->Errors(), 0u);
+    EXPECT_EQ(Form->BuildMask(), "10");
+}
+
+TEST_F(MainFormRun, TheLoadGoesToTheSelectedRowOrToAll) {
+    Start();
+    Options().chkLoadAll->setChecked(false);
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(Box(2), &focus);
+    Options().spnLoad->SetValue(30);
+    EXPECT_EQ(Form->Tests()->Level(1), 100);
+    EXPECT_EQ(Form->Tests()->Level(2), 30);
+    EXPECT_EQ(Row(2)->StatusText(), "30 %");
+    EXPECT_EQ(Row(1)->StatusText(), "");
+    EXPECT_TRUE(Box(2)->accessibleDescription().endsWith(", 30 %"))
+        << Box(2)->accessibleDescription().toStdString();
+    // Selecting a row shows its level and changes none.
+    QCoreApplication::sendEvent(Box(1), &focus);
+    EXPECT_EQ(Options().spnLoad->Value(), 100);
+    QCoreApplication::sendEvent(Box(2), &focus);
+    EXPECT_EQ(Options().spnLoad->Value(), 30);
+    EXPECT_EQ(Form->Tests()->Level(1), 100);
+    Options().chkLoadAll->setChecked(true);
+    Options().spnLoad->SetValue(60);
+    EXPECT_EQ(Form->Tests()->Level(1), 60);
+    EXPECT_EQ(Form->Tests()->Level(2), 60);
+    Box(1)->click();
+    ASSERT_NE(Form->Tests()->StressRunOf(1), nullptr);
+    EXPECT_EQ(Form->Tests()->StressRunOf(1)->Workers().front()->Level(), 60);
+    Options().spnLoad->SetValue(100);
+    EXPECT_EQ(Form->Tests()->StressRunOf(1), nullptr) << "Spin at 100 % is the plain loop";
+}
+
+TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("summary.txt");
+    Dialogs.NextAnswer = file;
+    Boxes.NextAnswer = IDYES;
+    Start();
+    Options().spnRunFor->SetValue(2); // two tenths of a second
+    Box(1)->click();
+    Box(2)->click();
+    ASSERT_TRUE(WaitFor([&] { return !Boxes.Boxes.isEmpty(); }));
+    EXPECT_FALSE(Box(1)->isChecked());
+    EXPECT_FALSE(Box(2)->isChecked());
+    const FakeMessageBoxes::Shown shown = Boxes.Boxes.front();
+    EXPECT_EQ(shown.Caption, "Pyrolane - Summary");
+    EXPECT_EQ(shown.Flags, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_TRUE(shown.Text.startsWith("Test run of 0:00."));
+    EXPECT_TRUE(shown.Text.contains("Core 1: tested 0:00, Spin, 0 errors"));
+    EXPECT_TRUE(shown.Text.endsWith("Save this summary?"));
+    ASSERT_EQ(Dialogs.FileRequests.size(), 1);
+    EXPECT_TRUE(Dialogs.FileRequests[0].SaveDialog);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.startsWith("Test run of 0:00.\nCore 1: tested 0:00, Spin, 0 errors"));
+    EXPECT_TRUE(LogLines().contains("Important: Time is up: every test stopped."));
+}
+
+TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {
+    Start();
+    Options().chkCycle->setChecked(true);
+    Box(1)->click();
+    Box(2)->click();
+    EXPECT_TRUE(Row(1)->Current());
+    EXPECT_FALSE(Row(1)->styleSheet().isEmpty());
+    EXPECT_FALSE(Row(2)->Current());
+    EXPECT_EQ(Form->Tests()->CurrentStep(), std::vector<int>{1});
+    Form->btnStopAll->click();
+    EXPECT_FALSE(Row(1)->Current());
+    EXPECT_TRUE(Row(1)->styleSheet().isEmpty());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/CoreWorkers.h"
+#include "app/RunController.h"
+#include "log/RamLog.h"
+#include "platform/Processors.h"
+#include "tests/support/main/TestAppData.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Two processors on two physical cores, or on one core as its two threads.
+inline RProcessorSnapshot Topology(const std::vector<int>& cpus, bool siblings) {
+    RProcessorSnapshot snapshot;
+    for (std::size_t i = 0; i < cpus.size(); ++i) {
+        RProcessorInfo info;
+        info.Id = cpus[i];
+        info.Package = 0;
+        info.Core = siblings ? 0 : static_cast<int>(i);
+        for (const int other : cpus)
+            if (siblings && other != cpus[i])
+                info.Siblings.push_back(other);
+        snapshot.Processors.push_back(info);
+    }
+    return snapshot;
+}
+
+// A controller over the window's spin workers for the first two online
+// processors, on a clock the test moves.
+class RunControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestAppData();
+        AppData->LogClear();
+        Cpus = OnlineProcessorIds();
+        if (Cpus.size() < 2)
+            GTEST_SKIP() << "needs two online processors";
+        Cpus.resize(2);
+        TRunController::MinuteMs = 1000;
+    }
+    void TearDown() override {
+        Run.reset();
+        Classic.Shutdown();
+        TRunController::MinuteMs = 60000;
+    }
+
+    // A controller with what it signals recorded.
+    void Make(RFaultInjection inject = {}, bool siblings = false) {
+        Classic.Create(2);
+        Run = std::make_unique<TRunController>(
+            Classic, Cpus, [this, siblings] { return Topology(Cpus, siblings); }, inject);
+        Run->Now = [this] { return Clock; };
+        Changed.clear();
+        Cleared.clear();
+        Ended.clear();
+        Steps.clear();
+        QObject::connect(Run.get(), &TRunController::ErrorsChanged,
+                         [this](int core, quint64 errors) { Changed.emplace_back(core, errors); });
+        QObject::connect(Run.get(), &TRunController::ClearAsked,
+                         [this](int core) { Cleared.push_back(core); });
+        QObject::connect(Run.get(), &TRunController::RunEnded,
+                         [this](const QString& text) { Ended << text; });
+        QObject::connect(Run.get(), &TRunController::StepChanged,
+                         [this](const QList<int>& cores) { Steps << cores; });
+    }
+    int Suspends(int core) const {
+        return Classic.Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
+    }
+    // Polls until Done or a second has gone by, as the timer would.
+    template <class F> bool PollUntil(F done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 1000) {
+            QThread::msleep(20);
+            Run->Poll();
+        }
+        return done();
+    }
+    QStringList LogLines() const {
+        QStringList lines;
+        AppData->RamLog->Lines->ForEachLine(
+            [&](const RLogLine& line) { lines << VerbosityName(line.Level) + ": " + line.Msg; });
+        return lines;
+    }
+
+    std::vector<int> Cpus;
+    TCoreWorkers Classic;
+    std::unique_ptr<TRunController> Run;
+    qint64 Clock = 0;
+    std::vector<std::pair<int, quint64>> Changed;
+    std::vector<int> Cleared;
+    QStringList Ended;
+    QList<QList<int>> Steps;
+};

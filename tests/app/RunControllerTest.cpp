@@ -1,0 +1,111 @@
+#include "tests/app/RunControllerFixture.h"
+
+// Tests that run the window's spin workers, which are suspended by signals.
+
+TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressWorker) {
+    Make();
+    Run->Tick(1, true);
+    EXPECT_EQ(Suspends(1), 0);
+    EXPECT_EQ(Run->StressRunOf(1), nullptr);
+
+    // Live switches: the spin worker is suspended again, a stress worker takes over.
+    Run->SetWorkload(TWorkload::wlFloat);
+    EXPECT_EQ(Suspends(1), 1);
+    ASSERT_NE(Run->StressRunOf(1), nullptr);
+    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Cpu(), Cpus[0]);
+    Run->SetWorkload(TWorkload::wlMemory);
+    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Workload(), TWorkload::wlMemory);
+
+    // A level below 100 % needs the stress worker even for Spin.
+    Run->SetWorkload(TWorkload::wlSpin);
+    EXPECT_EQ(Suspends(1), 0);
+    Run->SetLevel({1}, 44);
+    EXPECT_EQ(Run->Level(1), 40);
+    EXPECT_EQ(Suspends(1), 1);
+    ASSERT_NE(Run->StressRunOf(1), nullptr);
+    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Level(), 40);
+    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Workload(), TWorkload::wlSpin);
+    Run->SetLevel({1}, 100);
+    EXPECT_EQ(Run->StressRunOf(1), nullptr);
+    EXPECT_EQ(Suspends(1), 0);
+
+    Run->Tick(1, false);
+    EXPECT_EQ(Suspends(1), 1);
+    EXPECT_FALSE(Run->Running());
+    EXPECT_EQ(Suspends(2), 1) << "an untouched box ran";
+}
+
+TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
+    Make();
+    Run->Readings = [](int core) {
+        return core == 1 ? TRunSummary::RReadings{2'000'000, 3'500'000, 71'400}
+                         : TRunSummary::RReadings{};
+    };
+    Run->SetRunMinutes(1.5);
+    Run->Tick(1, true);
+    Clock = 500;
+    Run->SetWorkload(TWorkload::wlInteger);
+    Run->Tick(2, true);
+    Clock = 1499;
+    Run->Poll();
+    EXPECT_TRUE(Ended.isEmpty());
+    Clock = 1500;
+    Run->Poll();
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Cleared, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(Run->Running());
+    EXPECT_EQ(Suspends(1), 1);
+    EXPECT_EQ(Run->StressRunOf(2), nullptr);
+    // Minutes of 1 s each: the whole run, then per box.
+    EXPECT_EQ(Ended.front(),
+              "Test run of 0:01.\n"
+              "Core 1: tested 0:01, Spin, Integer, 0 errors, hottest 71 \u00b0C, clock 2.00 GHz "
+              "to 3.50 GHz.\n"
+              "Core 2: tested 0:01, Integer, 0 errors.");
+    EXPECT_TRUE(LogLines().contains("Important: Core 2: tested 0:01, Integer, 0 errors."));
+    Run->Poll();
+    EXPECT_EQ(Ended.size(), 1) << "ended twice";
+}
+
+TEST_F(RunControllerTest, TheCycleTestsOneCoreAtATimeRoundAndRound) {
+    Make();
+    Run->SetCycle(true, 2, TCycleThreads::ctFirstThread);
+    Run->Tick(1, true);
+    Run->Tick(2, true);
+    EXPECT_EQ(Run->CurrentStep(), std::vector<int>{1});
+    EXPECT_EQ(Suspends(1), 0);
+    EXPECT_EQ(Suspends(2), 1);
+    for (const int next : {2, 1, 2}) {
+        Clock += 2000;
+        Run->Poll();
+        EXPECT_EQ(Run->CurrentStep(), std::vector<int>{next});
+        EXPECT_EQ(Suspends(next), 0);
+        EXPECT_EQ(Suspends(3 - next), 1);
+    }
+    EXPECT_EQ(Steps.last(), QList<int>{2});
+
+    // Clearing the core under test moves the cycle on; the last box ends it.
+    Run->Tick(2, false);
+    EXPECT_EQ(Run->CurrentStep(), std::vector<int>{1});
+    Run->Tick(1, false);
+    EXPECT_TRUE(Run->CurrentStep().empty());
+    EXPECT_TRUE(Steps.last().isEmpty());
+    EXPECT_EQ(Suspends(1), 1);
+    EXPECT_EQ(Suspends(2), 1);
+}
+
+TEST_F(RunControllerTest, ACycleWithBothThreadsTestsACoresThreadsTogetherAndSumsThemUp) {
+    Make({}, true);
+    Run->SetRunMinutes(3);
+    Run->SetCycle(true, 1, TCycleThreads::ctFirstThread);
+    Run->Tick(1, true);
+    Run->Tick(2, true);
+    EXPECT_EQ(Run->CurrentStep(), std::vector<int>{1}) << "one step: the core's first thread";
+    Run->SetCycle(true, 1, TCycleThreads::ctAllThreads);
+    EXPECT_EQ(Run->CurrentStep(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Suspends(2), 0);
+    Clock = 3000;
+    Run->Poll();
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Ended.front(), "Test run of 0:03.\nCore 1 + Core 2: tested 0:03, Spin, 0 errors.");
+}

@@ -1,0 +1,89 @@
+// The self-checking workloads in the real program under a real X server: with
+// a fault injected on Core 1's processor, a user ticks Core 1 and Core 2 and
+// reads, as assistive technology reads it, that Core 1's row shows errors and
+// Core 2's none.
+#include "platform/Processors.h"
+#include "tests/e2e/AtSpi.h"
+#include "tests/e2e/XServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+void ClickBox(XServer& x, unsigned long window, const QRect& box) {
+    // The check mark is at the box's left end.
+    const QPoint at = QPoint(box.left() + 8, box.center().y()) - x.Position(window);
+    x.Click(window, at.x(), at.y());
+}
+
+TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
+    const std::vector<int> cpus = OnlineProcessorIds();
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "needs two online processors";
+    QTemporaryDir home;
+    XServer x;
+    AccessibilityBuses buses(home.path());
+    ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
+
+    // The workload is kept in the settings file, as the window keeps it; the
+    // log window must not pop up over the boxes at the first error.
+    ASSERT_TRUE(QDir(home.path()).mkpath(".config/Pyrolane"));
+    QFile settings(home.filePath(".config/Pyrolane/Pyrolane.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n");
+    settings.close();
+
+    QProcess program;
+    QProcessEnvironment env = x.ProgramEnvironment(home.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", buses.SessionAddress);
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    env.insert("PYROLANE_INJECT_FAULT", QString("%1:1000").arg(cpus[0]));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(PYRO_EXE, {});
+    const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
+    ASSERT_NE(window, 0u) << "the main window never showed";
+
+    const QDBusConnection bus = buses.A11y();
+    // Once the rows show their first load, the window takes clicks.
+    QString before;
+    for (int i = 0; i < 100 && !before.startsWith("load "); ++i, QThread::msleep(100))
+        before = ReadBeside(bus, "Pyrolane", "Core 2");
+    const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
+    const QRect core2 = ExtentsOnScreen(bus, "Pyrolane", "Core 2");
+    ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";
+    EXPECT_FALSE(ReadBeside(bus, "Pyrolane", "Core 1").contains("error"));
+
+    ClickBox(x, window, core1);
+    ClickBox(x, window, core2);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    const QRegularExpression errors(", \\d+ errors?$");
+    QString row1;
+    while (!errors.match(row1).hasMatch() && sinceClick.elapsed() < 5000) {
+        QThread::msleep(50);
+        row1 = ReadBeside(bus, "Pyrolane", "Core 1");
+    }
+    // Reading the tree over the bus takes its own time: a second for the
+    // window, and some for the reading.
+    EXPECT_TRUE(errors.match(row1).hasMatch()) << row1.toStdString();
+    EXPECT_LT(sinceClick.elapsed(), 2500) << row1.toStdString();
+    RecordProperty("ErrorsReadAfterMs", static_cast<int>(sinceClick.elapsed()));
+    const QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
+    EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
+
+    x.RequestClose(window);
+    EXPECT_TRUE(program.waitForFinished(15000));
+    if (program.state() != QProcess::NotRunning)
+        program.kill();
+}
+
+} // namespace
