@@ -2,10 +2,10 @@
 
 #include "app/CoreWorkers.h"
 #include "frame/AppData.h"
+#include "platform/Exception.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <algorithm>
 #include <bit>
 
@@ -43,13 +43,13 @@ int RoundLevel(int Level) {
 } // namespace
 
 std::optional<RFaultInjection> FaultInjectionFromEnvironment() {
-    if (!qEnvironmentVariableIsSet("PYROLANE_INJECT_FAULT"))
+    if (!qEnvironmentVariableIsSet(FaultInjectionVariable))
         return RFaultInjection{};
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,4}):(\\d{1,18})$"));
-    const QRegularExpressionMatch match = form.match(qEnvironmentVariable("PYROLANE_INJECT_FAULT"));
-    if (!match.hasMatch() || match.captured(2).toULongLong() == 0)
+    try {
+        return ParseFaultInjection(qEnvironmentVariable(FaultInjectionVariable));
+    } catch (const Exception&) {
         return std::nullopt;
-    return RFaultInjection{match.captured(1).toInt(), match.captured(2).toULongLong()};
+    }
 }
 
 TRunController::TRunController(TCoreWorkers& Classic, std::vector<int> Cpus,

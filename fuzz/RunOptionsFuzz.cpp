@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     QStringList args =
         ArgumentsOf(QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)));
     std::optional<QString> inject;
-    const QString variable = QString::fromLatin1(InjectVariable) + QLatin1Char('=');
+    const QString variable = QString::fromLatin1(FaultInjectionVariable) + QLatin1Char('=');
     if (!args.isEmpty() && args.front().startsWith(variable))
         inject = args.takeFirst().mid(variable.size());
     try {

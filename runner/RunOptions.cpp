@@ -26,17 +26,12 @@ int ParseLevel(const QString& Text) {
 }
 
 RFaultInjection ParseInject(const QString& Text, const std::vector<int>& Allowed) {
-    const QString name = QString::fromLatin1(InjectVariable);
-    const QStringList parts = Text.split(QLatin1Char(':'));
-    if (parts.size() != 2)
-        throw Exception(QStringLiteral("%1: '%2' is not processor:every").arg(name, Text));
-    const int cpu = ParseCount(parts[0], name);
-    const int every = ParseCount(parts[1], name);
-    if (std::find(Allowed.begin(), Allowed.end(), cpu) == Allowed.end())
-        throw Exception(QStringLiteral("%1: processor %2 cannot be tested").arg(name).arg(cpu));
-    if (every < 1)
-        throw Exception(QStringLiteral("%1: every %2 is not 1 or more").arg(name).arg(every));
-    return {cpu, static_cast<std::uint64_t>(every)};
+    const RFaultInjection inject = ParseFaultInjection(Text);
+    if (std::find(Allowed.begin(), Allowed.end(), inject.Cpu) == Allowed.end())
+        throw Exception(QStringLiteral("%1: processor %2 cannot be tested")
+                            .arg(QString::fromLatin1(FaultInjectionVariable))
+                            .arg(inject.Cpu));
+    return inject;
 }
 
 // The field an option without a value sets; none for any other name.

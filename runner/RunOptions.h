@@ -41,7 +41,3 @@ double ParseDuration(const QString& Text, const QString& Option);
 
 // The text of --help.
 QString RunHelpText();
-
-// The name of the fault injector's environment variable: "k:n" flips one bit
-// of one result in every n on processor k.
-constexpr const char* InjectVariable = "PYROLANE_INJECT_FAULT";

@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     args.removeFirst();
     RRunOptions options;
     try {
-        const char* inject = std::getenv(InjectVariable);
+        const char* inject = std::getenv(FaultInjectionVariable);
         options = ParseRunOptions(args, AllowedProcessors(),
                                   inject ? std::optional<QString>(QString::fromLocal8Bit(inject))
                                          : std::nullopt);

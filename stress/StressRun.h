@@ -1,16 +1,10 @@
 #pragma once
 
+#include "stress/FaultInjection.h"
 #include "stress/StressWorker.h"
 
 #include <memory>
 #include <vector>
-
-// On processor Cpu (a system id), flip one bit of one result in every Every.
-// Every 0 injects nothing.
-struct RFaultInjection {
-    int Cpu = -1;
-    std::uint64_t Every = 0;
-};
 
 // A wrong result and the processor that computed it.
 struct RStressEvent {

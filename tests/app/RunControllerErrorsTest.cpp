@@ -65,7 +65,7 @@ TEST(FaultInjectionFromEnvironment, ReadsProcessorAndEveryAndRefusesTheRest) {
         std::uint64_t Every; // 0: refused
     } cases[] = {{"3:100", 3, 100}, {"0:1", 0, 1}, {"3:0", 0, 0},  {"3", 0, 0},
                  {"3:", 0, 0},      {":5", 0, 0},  {"-1:5", 0, 0}, {"3:5:7", 0, 0},
-                 {" 3:5", 0, 0},    {"x:5", 0, 0}, {"", 0, 0}};
+                 {" 3:5", 3, 5},    {"x:5", 0, 0}, {"", 0, 0}};
     for (const auto& c : cases) {
         qputenv("PYROLANE_INJECT_FAULT", c.Value);
         const std::optional<RFaultInjection> read = FaultInjectionFromEnvironment();
