@@ -73,12 +73,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    QStringList LogLines() const {
-        QStringList lines;
-        AppData->RamLog->Lines->ForEachLine(
-            [&](const RLogLine& line) { lines << VerbosityName(line.Level) + ": " + line.Msg; });
-        return lines;
-    }
 
     FakeMessageBoxes Boxes;
     FakeFileDialogs Dialogs;
@@ -135,7 +129,7 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
     EXPECT_FALSE(Row(1)->styleSheet().isEmpty());
     EXPECT_EQ(Row(2)->Errors(), 0u);
     EXPECT_TRUE(Row(2)->styleSheet().isEmpty());
-    EXPECT_FALSE(LogLines()
+    EXPECT_FALSE(AppLogLines()
                      .filter(QRegularExpression("^Errors: .* Core 1 \\(cpu\\d+\\), Integer: "
                                                 "wrong result in batch \\d+"))
                      .isEmpty());
@@ -201,7 +195,7 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(saved.readAll());
     EXPECT_TRUE(text.startsWith("Test run of 0:00.\nCore 1: tested 0:00, Spin, 0 errors"));
-    EXPECT_TRUE(LogLines().contains("Important: Time is up: every test stopped."));
+    EXPECT_TRUE(AppLogLines().contains("Important: Time is up: every test stopped."));
 }
 
 TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {

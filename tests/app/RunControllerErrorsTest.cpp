@@ -13,7 +13,7 @@ TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
     EXPECT_EQ(Changed.back().first, 2);
     const QString expected =
         QString("Core 2 (cpu%1), Integer: wrong result in batch ").arg(Cpus[1]);
-    const QStringList errors = LogLines().filter("Errors: ");
+    const QStringList errors = AppLogLines().filter("Errors: ");
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.front().contains(expected)) << errors.front().toStdString();
     EXPECT_TRUE(errors.front().contains("1 bit differs")) << errors.front().toStdString();
@@ -50,7 +50,7 @@ TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
         EXPECT_EQ(Run->StressRunOf(1), nullptr);
         EXPECT_NE(Run->StressRunOf(2), nullptr);
         EXPECT_GT(Run->Errors(1), 0u) << "the count went with the worker";
-        EXPECT_TRUE(LogLines().contains("Warnings: Core 1: test stopped on error."));
+        EXPECT_TRUE(AppLogLines().contains("Warnings: Core 1: test stopped on error."));
     }
 }
 

@@ -79,12 +79,6 @@ protected:
         }
         return done();
     }
-    QStringList LogLines() const {
-        QStringList lines;
-        AppData->RamLog->Lines->ForEachLine(
-            [&](const RLogLine& line) { lines << VerbosityName(line.Level) + ": " + line.Msg; });
-        return lines;
-    }
 
     std::vector<int> Cpus;
     TCoreWorkers Classic;

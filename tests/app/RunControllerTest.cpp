@@ -62,7 +62,7 @@ TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
               "Core 1: tested 0:01, Spin, Integer, 0 errors, hottest 71 \u00b0C, clock 2.00 GHz "
               "to 3.50 GHz.\n"
               "Core 2: tested 0:01, Integer, 0 errors.");
-    EXPECT_TRUE(LogLines().contains("Important: Core 2: tested 0:01, Integer, 0 errors."));
+    EXPECT_TRUE(AppLogLines().contains("Important: Core 2: tested 0:01, Integer, 0 errors."));
     Run->Poll();
     EXPECT_EQ(Ended.size(), 1) << "ended twice";
 }

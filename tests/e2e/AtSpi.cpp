@@ -59,6 +59,19 @@ AccessibilityBuses::~AccessibilityBuses() {
     }
 }
 
+QProcessEnvironment AccessibilityBuses::Accessible(QProcessEnvironment Environment) const {
+    Environment.insert("DBUS_SESSION_BUS_ADDRESS", SessionAddress);
+    Environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return Environment;
+}
+
+QString ReadFirstLoad(const QDBusConnection& bus, const QString& program, const QString& caption) {
+    QString read;
+    for (int i = 0; i < 100 && !read.startsWith("load "); ++i, QThread::msleep(100))
+        read = ReadBeside(bus, program, caption);
+    return read;
+}
+
 QDBusConnection AccessibilityBuses::A11y() const {
     return QDBusConnection::connectToBus(A11yAddress, "e2e-a11y");
 }

@@ -26,6 +26,9 @@ public:
     AccessibilityBuses& operator=(const AccessibilityBuses&) = delete;
 
     QDBusConnection A11y() const;
+    // Environment, for a program that shows its window to assistive
+    // technology on these buses.
+    QProcessEnvironment Accessible(QProcessEnvironment Environment) const;
 
     QProcess Session;
     QProcess Launcher;
@@ -44,5 +47,8 @@ QList<RAccessible> FindNamed(const QDBusConnection& bus, const RAccessible& obje
 // What assistive technology reads beside the box Caption of the program
 // named Program (the next sibling's name), or nothing.
 QString ReadBeside(const QDBusConnection& bus, const QString& program, const QString& caption);
+// What is read beside the box Caption once the rows show their first load,
+// waiting up to 10 s; the last reading when they never do.
+QString ReadFirstLoad(const QDBusConnection& bus, const QString& program, const QString& caption);
 // Where the object Caption lies on the screen; empty when not found.
 QRect ExtentsOnScreen(const QDBusConnection& bus, const QString& program, const QString& caption);

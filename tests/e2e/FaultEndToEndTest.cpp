@@ -41,9 +41,7 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     settings.close();
 
     QProcess program;
-    QProcessEnvironment env = x.ProgramEnvironment(home.path());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", buses.SessionAddress);
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QProcessEnvironment env = buses.Accessible(x.ProgramEnvironment(home.path()));
     env.insert("PYROLANE_INJECT_FAULT", QString("%1:1000").arg(cpus[0]));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -53,9 +51,7 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
 
     const QDBusConnection bus = buses.A11y();
     // Once the rows show their first load, the window takes clicks.
-    QString before;
-    for (int i = 0; i < 100 && !before.startsWith("load "); ++i, QThread::msleep(100))
-        before = ReadBeside(bus, "Pyrolane", "Core 2");
+    ReadFirstLoad(bus, "Pyrolane", "Core 2");
     const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
     const QRect core2 = ExtentsOnScreen(bus, "Pyrolane", "Core 2");
     ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";

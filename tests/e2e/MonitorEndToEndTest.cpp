@@ -19,25 +19,14 @@ TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        env.remove(name);
-    env.insert("DISPLAY", x.Display());
-    env.insert("HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", buses.SessionAddress);
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(buses.Accessible(x.ProgramEnvironment(home.path())));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(PYRO_EXE, {});
     const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
     ASSERT_NE(window, 0u) << "the main window never showed";
 
     const QDBusConnection bus = buses.A11y();
-    QString before;
-    for (int i = 0; i < 100 && !before.startsWith("load "); ++i, QThread::msleep(100))
-        before = ReadBeside(bus, "Pyrolane", "Core 1");
+    const QString before = ReadFirstLoad(bus, "Pyrolane", "Core 1");
     EXPECT_TRUE(before.startsWith("load ")) << before.toStdString();
     EXPECT_FALSE(before.contains("running")) << before.toStdString();
 
