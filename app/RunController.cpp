@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -119,6 +120,13 @@ void TRunController::SetWorkload(TWorkload Workload) {
         Apply(core);
 }
 
+void TRunController::SetStopOnError(bool Stop) {
+    FStopOnError = Stop;
+    for (RCore& core : FCores)
+        if (core.Run)
+            core.Run->SetStopOnError(Stop ? TStopOnError::soStop : TStopOnError::soContinue);
+}
+
 void TRunController::SetLevel(const std::vector<int>& CoreNos, int Level) {
     const int level = RoundLevel(Level);
     for (const int core : CoreNos) {
@@ -177,7 +185,9 @@ void TRunController::Leave(int CoreNo) {
         FClassic.Run(CoreNo, false);
     } else {
         core.Run->Stop();
-        Collect(CoreNo);
+        // Clearing the box here would re-enter the caller; the next poll does.
+        if (Collect(CoreNo) && FStopOnError && core.Ticked)
+            core.StopDue = true;
         core.Run.reset();
     }
     core.Holder = THolder::hoNone;
@@ -244,7 +254,8 @@ void TRunController::StopOnErrors() {
     for (int core = 1; core <= CoreCount(); ++core) {
         const bool found = Collect(core);
         const TStressRun* run = Core(core).Run.get();
-        if ((found && FStopOnError) || (run && run->AllStoppedOnError()))
+        const bool due = std::exchange(Core(core).StopDue, false) && Core(core).Ticked;
+        if ((found && FStopOnError) || due || (run && run->AllStoppedOnError()))
             stop.push_back(core);
     }
     for (const int core : stop) {
@@ -253,6 +264,9 @@ void TRunController::StopOnErrors() {
         // Without a window to clear the box, the test stops here all the same.
         Tick(core, false);
     }
+    // The errors ended the run: its summary is as due as at the time limit.
+    if (!stop.empty() && !FRunning)
+        Summarize();
 }
 
 void TRunController::TimeUp() {
@@ -266,6 +280,10 @@ void TRunController::TimeUp() {
         Tick(core, false);
     }
     FEnding = false;
+    Summarize();
+}
+
+void TRunController::Summarize() {
     const QString text = FSummary.Text(SummaryGroups(), Now() - FRunStart);
     for (const QString& line : text.split('\n'))
         Log(&TAppData::LogImpo, line);
@@ -276,6 +294,7 @@ void TRunController::BeginRun() {
     FRunning = true;
     FRunStart = Now();
     FStepsTested.clear();
+    FRunTopology.reset();
     std::vector<int> red;
     for (int core = 1; core <= CoreCount(); ++core)
         if (FSummary.Errors(core) > 0)
@@ -312,9 +331,11 @@ void TRunController::PlanCycle() {
     FSteps.clear();
     if (FCycle) {
         const std::vector<int> chosen = ChosenCpus();
-        const RProcessorSnapshot topology =
-            chosen.empty() || !FTopology ? RProcessorSnapshot{} : FTopology();
-        for (const std::vector<int>& cpus : CoreCycleSteps(chosen, topology, FCycleThreads)) {
+        if (!FRunTopology && !chosen.empty())
+            FRunTopology = FTopology ? FTopology() : RProcessorSnapshot{};
+        const RProcessorSnapshot none;
+        for (const std::vector<int>& cpus :
+             CoreCycleSteps(chosen, FRunTopology ? *FRunTopology : none, FCycleThreads)) {
             std::vector<int> cores;
             cores.reserve(cpus.size());
             for (const int cpu : cpus)
@@ -331,8 +352,12 @@ void TRunController::PlanCycle() {
             Apply(core);
         return;
     }
-    // The cycle goes on with the core it was at, when that is still chosen.
+    // The cycle goes on with the core it was at when that is still chosen,
+    // else with the next one after it (the steps go in the order of the boxes).
     std::size_t step = 0;
+    for (std::size_t i = FSteps.size(); i-- > 0;)
+        if (FSteps[i].front() > current)
+            step = i;
     for (std::size_t i = 0; i < FSteps.size(); ++i)
         if (std::find(FSteps[i].begin(), FSteps[i].end(), current) != FSteps[i].end())
             step = i;

@@ -56,7 +56,8 @@ public:
     void Tick(int CoreNo, bool Ticked);
     void SetWorkload(TWorkload Workload);
     TWorkload Workload() const { return FWorkload; }
-    void SetStopOnError(bool Stop) { FStopOnError = Stop; }
+    // Applies to the workers already running too.
+    void SetStopOnError(bool Stop);
     // The load level of these boxes, 10 to 100 in steps of 10 (rounded and
     // clamped into that), kept while a box is cleared and ticked again.
     void SetLevel(const std::vector<int>& CoreNos, int Level);
@@ -88,7 +89,8 @@ signals:
     // The box must be cleared, as a user would clear it: its processor stopped
     // on an error, or the time is up.
     void ClearAsked(int CoreNo);
-    // The time limit ended the run; Summary is its text.
+    // The time limit ended the run, or every test stopped on an error;
+    // Summary is its text.
     void RunEnded(const QString& Summary);
 
 private:
@@ -100,6 +102,7 @@ private:
         std::unique_ptr<TStressRun> Run;
         qint64 Since = 0;          // when its worker last started
         std::uint64_t Counted = 0; // errors of its current stress worker counted so far
+        bool StopDue = false;      // it found an error as its worker was taken away
     };
 
     RCore& Core(int CoreNo) { return FCores[static_cast<std::size_t>(CoreNo - 1)]; }
@@ -112,6 +115,7 @@ private:
     void Enter(int CoreNo, THolder Holder);
     bool Collect(int CoreNo);
     void TimeUp();
+    void Summarize();
     void BeginRun();
     void EndRun();
     void StopOnErrors();
@@ -124,6 +128,7 @@ private:
     TCoreWorkers& FClassic;
     const std::vector<int> FCpus;
     std::function<RProcessorSnapshot()> FTopology;
+    std::optional<RProcessorSnapshot> FRunTopology; // read once a run, when a cycle needs it
     const RFaultInjection FInject;
     std::vector<RCore> FCores;
     TWorkload FWorkload = TWorkload::wlSpin;

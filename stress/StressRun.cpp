@@ -41,6 +41,11 @@ void TStressRun::SetWorkload(TWorkload Workload) {
         worker->SetWorkload(Workload);
 }
 
+void TStressRun::SetStopOnError(TStopOnError StopOnError) {
+    for (const auto& worker : FWorkers)
+        worker->SetStopOnError(StopOnError);
+}
+
 void TStressRun::SetLevel(int Level) {
     for (const auto& worker : FWorkers)
         worker->SetLevel(Level);

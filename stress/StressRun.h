@@ -29,6 +29,7 @@ public:
     // whole run ends within about one load period.
     void Stop();
     void SetWorkload(TWorkload Workload);
+    void SetStopOnError(TStopOnError StopOnError);
     void SetLevel(int Level);
 
     // The errors the workers wrote down since the previous call, worker by worker.

@@ -28,6 +28,10 @@ void TStressWorker::SetWorkload(TWorkload Workload) {
     FControl.fetch_add(1, std::memory_order_release);
 }
 
+void TStressWorker::SetStopOnError(TStopOnError StopOnError) {
+    FStopOnError.store(StopOnError, std::memory_order_relaxed);
+}
+
 void TStressWorker::SetLevel(int Level) {
     FLevel.store(ClampLevel(Level), std::memory_order_relaxed);
     FControl.fetch_add(1, std::memory_order_release);
@@ -107,11 +111,15 @@ void TStressWorker::Execute() {
 
 TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Workload,
                                             TClock::time_point Deadline) {
+    if (Workload != FLastRun && Workload == TWorkload::wlMemory)
+        FMemoryBatch = 0;
+    FLastRun = Workload;
     if (Workload == TWorkload::wlSpin)
         return Spin(Control, Deadline);
     const bool timed = Deadline != TClock::time_point::max();
     while (FControl.load(std::memory_order_relaxed) == Control) {
-        if (!CheckBatch(Workload) && FStopOnError == TStopOnError::soStop) {
+        if (!CheckBatch(Workload) &&
+            FStopOnError.load(std::memory_order_relaxed) == TStopOnError::soStop) {
             FStoppedOnError.store(true, std::memory_order_release);
             return TRun::rnStopped;
         }
@@ -158,14 +166,15 @@ bool TStressWorker::CheckBatch(TWorkload Workload) {
         got = FloatBatchFor(FSet)(seed) ^ NextFlip();
         break;
     case TWorkload::wlMemory: {
-        if (!TMemoryWorkload::IsCheck(batch, FMemory.Blocks())) {
+        const std::uint64_t step = FMemoryBatch++;
+        if (!TMemoryWorkload::IsCheck(step, FMemory.Blocks())) {
             TMemoryWorkload::RMismatch unused;
-            FMemory.Step(batch, 0, unused);
+            FMemory.Step(step, 0, unused);
             return true;
         }
         TMemoryWorkload::RMismatch mismatch;
         FResults.store(FResults.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        if (FMemory.Step(batch, NextFlip(), mismatch))
+        if (FMemory.Step(step, NextFlip(), mismatch))
             return true;
         Record(Workload, mismatch.Word, mismatch.Expected, mismatch.Got);
         return false;

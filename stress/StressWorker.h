@@ -37,7 +37,7 @@ enum class TStopOnError { soContinue, soStop };
 // read between batches only. Spin at level 100 is the plain loop of the main
 // window's workers: a load, a compare and a branch on the control word.
 //
-// Control: Workload, Level and Stop are set from any thread and take effect
+// Control: Workload, Level, StopOnError and Stop are set from any thread and take effect
 // at the next batch (at once for Spin), or at the end of a sleep. Every change
 // bumps the control word, which is all the spin loop looks at.
 //
@@ -61,6 +61,7 @@ public:
 
     int Cpu() const { return FCpu; }
     void SetWorkload(TWorkload Workload);
+    void SetStopOnError(TStopOnError StopOnError);
     TWorkload Workload() const { return FWorkload.load(std::memory_order_relaxed); }
     // 10 to 100; other values are clamped into that range.
     void SetLevel(int Level);
@@ -95,7 +96,7 @@ private:
     void Record(TWorkload Workload, std::uint64_t Word, std::uint64_t Expected, std::uint64_t Got);
 
     const int FCpu;
-    const TStopOnError FStopOnError;
+    std::atomic<TStopOnError> FStopOnError;
     const std::uint64_t FInjectEvery;
     const TInstructionSet FSet = BestInstructionSet();
     TMemoryWorkload FMemory;
@@ -106,6 +107,11 @@ private:
 
     // Written by the worker only.
     std::uint64_t FBatch = 0;
+    // The cache and memory workload's own count: its rounds start again at
+    // 0 whenever the worker comes to it from another workload, since the set
+    // then holds no whole round's words.
+    std::uint64_t FMemoryBatch = 0;
+    TWorkload FLastRun = TWorkload::wlSpin;
     std::uint64_t FUntilFlip = 0;
     std::atomic<std::uint64_t> FResults{0};
     std::atomic<std::uint64_t> FErrors{0};

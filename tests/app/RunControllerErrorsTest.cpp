@@ -54,6 +54,31 @@ TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
     }
 }
 
+// Switched off while the test runs, it no longer stops the core.
+TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
+    // Rare enough that no error comes before the switch.
+    Make({Cpus[0], 200});
+    Run->SetStopOnError(true);
+    Run->SetWorkload(TWorkload::wlFloat);
+    Run->Tick(1, true);
+    Run->SetStopOnError(false);
+    ASSERT_TRUE(PollUntil([&] { return Run->Errors(1) >= 2; }));
+    EXPECT_TRUE(Cleared.empty());
+    EXPECT_NE(Run->StressRunOf(1), nullptr);
+}
+
+// Errors that stop the last test running end the run with its summary.
+TEST_F(RunControllerTest, ARunEndedByErrorsIsSummedUp) {
+    Make({Cpus[0], 2});
+    Run->SetStopOnError(true);
+    Run->SetWorkload(TWorkload::wlInteger);
+    Run->Tick(1, true);
+    ASSERT_TRUE(PollUntil([&] { return !Ended.isEmpty(); }));
+    EXPECT_EQ(Cleared, std::vector<int>{1});
+    EXPECT_EQ(Ended.size(), 1);
+    EXPECT_TRUE(Ended.front().contains("Core 1")) << Ended.front().toStdString();
+}
+
 TEST(FaultInjectionFromEnvironment, ReadsProcessorAndEveryAndRefusesTheRest) {
     qunsetenv("PYROLANE_INJECT_FAULT");
     const std::optional<RFaultInjection> unset = FaultInjectionFromEnvironment();

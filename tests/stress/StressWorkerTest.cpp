@@ -96,6 +96,22 @@ TEST(StressWorker, WorkloadSwitchedLive) {
     EXPECT_EQ(run.Errors(), 0u);
 }
 
+// Coming to the cache and memory workload from another one starts its rounds
+// afresh, so no block is checked before the round has written it.
+TEST(StressWorker, SwitchingToMemoryMidRunFindsNoFalseError) {
+    TStressRun run({OnlineProcessorIds().front()}, TWorkload::wlInteger, 100,
+                   TStopOnError::soContinue);
+    run.Start();
+    for (const auto integerSpell : {7ms, 11ms, 13ms}) {
+        std::this_thread::sleep_for(integerSpell);
+        run.SetWorkload(TWorkload::wlMemory);
+        std::this_thread::sleep_for(40ms);
+        run.SetWorkload(TWorkload::wlInteger);
+    }
+    run.Stop();
+    EXPECT_EQ(run.Errors(), 0u);
+}
+
 // A word changed behind the workload's back is found by the next check of
 // its block, named by its index, with the pattern it should have held.
 TEST(MemoryWorkload, DamagedWordFound) {
