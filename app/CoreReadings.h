@@ -15,8 +15,11 @@ class TCoreReadings final : public QWidget {
 public:
     explicit TCoreReadings(QWidget* Parent = nullptr);
 
-    // Shows the row; repaints and renames only when something changed.
-    void SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
+    // Shows the row; repaints only when something changed and the row is in
+    // view. True when the readings changed.
+    bool SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
+    // The readings as one line, as assistive technology reads them.
+    QString ReadingsText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -29,14 +32,22 @@ private:
     struct RColumns {
         int Tag, Bar, Clock, Temp, State, Gap;
     };
+    // Where each column is painted now; a column left out is empty.
+    struct RPlaces {
+        QRect Tag, Bar, Clock, Temp, State;
+    };
     // Measured when the font is set, not on every paint.
     RColumns Measure() const;
+    RPlaces Places() const;
+    // The width of the bar's filled part, in pixels.
+    int BarFill(double Load) const;
 
     RColumns FColumns{};
     QString FTag;
     int FCoreKey = -1;
-    double FLoad = -1; // below 0: unknown
+    int FFill = 0;
     QString FLoadText, FClockText, FTempText, FStateText;
+    bool FRunning = false; // of a usable row
     bool FShowClock = false;
     bool FShowTemp = false;
 };

@@ -38,7 +38,7 @@ void TCoreRow::Build(QWidget* Lead) {
 }
 
 void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
-    FReadings->SetView(View, ShowClock, ShowTemp);
+    const bool readingsChanged = FReadings->SetView(View, ShowClock, ShowTemp);
     if (isEnabled() != View.Usable)
         setEnabled(View.Usable);
     if (View.Hint != FHint) {
@@ -49,8 +49,6 @@ void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) 
     }
     // The box's description repeats its readings, for screen readers that
     // read a focused box only.
-    if (const QString readings = View.ReadingsText(); FBox && readings != FReadingsText) {
-        FReadingsText = readings;
-        FBox->setAccessibleDescription(readings);
-    }
+    if (FBox && readingsChanged)
+        FBox->setAccessibleDescription(FReadings->ReadingsText());
 }

@@ -32,5 +32,4 @@ private:
     QLabel* FCaption = nullptr;
     TCoreReadings* FReadings = nullptr;
     QString FHint;
-    QString FReadingsText;
 };

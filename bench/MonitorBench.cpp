@@ -84,7 +84,9 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Read, compute and repaint what is in view, synchronously.
+// Read, compute and repaint what is in view, synchronously: a refresh that
+// reads the loads alone (arg 0), and one that also reads the clocks and
+// temperatures, as about every other refresh does (arg 1).
 void BM_Refresh256(benchmark::State& state) {
     App();
     Server256 server;
@@ -93,26 +95,33 @@ void BM_Refresh256(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         server.Step();
+        if (state.range(0) == 1)
+            QThread::msleep(TCoreMonitor::FullSampleMs);
         state.ResumeTiming();
         group.Rows->Refresh();
         group.Area.viewport()->repaint();
     }
 }
-BENCHMARK(BM_Refresh256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh256)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh256)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The parts of one refresh: the files alone, then the rows' texts alone.
+// The parts of one refresh: the files alone (a full sample, arg 1, or the
+// loads alone, arg 0), then the rows' texts alone.
 void BM_Sample256(benchmark::State& state) {
     Server256 server;
     TProcessorMonitor monitor(server.Root());
-    monitor.Sample();
+    RProcessorSnapshot snapshot;
+    monitor.Sample(snapshot, TSampleKind::skFull);
+    const TSampleKind kind = state.range(0) == 1 ? TSampleKind::skFull : TSampleKind::skLoads;
     for (auto _ : state) {
         state.PauseTiming();
         server.Step();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(monitor.Sample());
+        monitor.Sample(snapshot, kind);
+        benchmark::DoNotOptimize(snapshot);
     }
 }
-BENCHMARK(BM_Sample256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sample256)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Texts256(benchmark::State& state) {
     Server256 server;
