@@ -99,13 +99,20 @@ bool TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowT
     const bool renamed = load || clock || temp || state || running != FRunning;
     if (!relaid && !renamed)
         return false;
-    FTag = View.Tag;
-    FCoreKey = View.CoreKey;
+    // Only what changed is copied: each copy of a text is counted.
+    if (relaid) {
+        FTag = View.Tag;
+        FCoreKey = View.CoreKey;
+    }
     FFill = fill;
-    FLoadText = View.LoadText;
-    FClockText = View.ClockText;
-    FTempText = View.TempText;
-    FStateText = View.StateText;
+    if (View.LoadText != FLoadText)
+        FLoadText = View.LoadText;
+    if (clock)
+        FClockText = View.ClockText;
+    if (temp)
+        FTempText = View.TempText;
+    if (state)
+        FStateText = View.StateText;
     FRunning = running;
     FShowClock = ShowClock;
     FShowTemp = ShowTemp;

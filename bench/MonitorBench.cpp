@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,25 +36,32 @@ QApplication& App() {
     return *app;
 }
 
-// The server fixture in a folder of its own; Step swaps in the other reading
-// of proc/stat, so every refresh sees the counters move.
+// The server fixture in a folder of its own; Step writes the other reading
+// of proc/stat over it, so every refresh sees the counters move. The file
+// stays the same file, as the kernel's does: a file removed under the
+// monitor's open descriptor would charge its removal to the monitor.
 class Server256 {
 public:
     Server256() {
         std::filesystem::copy(PYRO_FIXTURES "/server256", Dir.path().toStdString(),
                               std::filesystem::copy_options::recursive);
-        QFile::copy(Dir.filePath("proc/stat"), Dir.filePath("proc/stat.earlier"));
+        for (const char* name : {"proc/stat", "proc/stat.later"}) {
+            QFile file(Dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                Readings.push_back(file.readAll());
+        }
     }
     std::string Root() const { return Dir.path().toStdString(); }
     void Step() {
         Later = !Later;
-        QFile::remove(Dir.filePath("proc/stat"));
-        QFile::copy(Dir.filePath(Later ? "proc/stat.later" : "proc/stat.earlier"),
-                    Dir.filePath("proc/stat"));
+        QFile stat(Dir.filePath("proc/stat"));
+        if (Readings.size() == 2 && stat.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            stat.write(Readings[Later ? 1 : 0]);
     }
 
 private:
     QTemporaryDir Dir;
+    std::vector<QByteArray> Readings; // the earlier and the later proc/stat
     bool Later = false;
 };
 

@@ -19,19 +19,22 @@
 // a size limit, numbers are checked, and a missing, empty or garbled file only
 // leaves its reading empty. Nothing here throws on bad files.
 //
-// Sampling: a full sample reads the counters, clocks and temperatures and the
-// processors this program may run on anew. A sample of the loads reads the
-// counters alone and repeats the rest from the last full sample: a refresh
-// twice a second then opens no file and reads one file per processor only
-// once a second. Either kind reads the lists of online and present
-// processors, and reads the topology and the list of sensors again (with a
-// full sample) on the first sample and whenever those lists change or a
-// sensor file can no longer be read (a module unloaded, a processor taken
-// offline). The files read on every sample are kept open and read from their
-// start again; one that is removed or replaced is opened again by its path,
-// and one that is gone reads as nothing. Load is the share of the time since
-// the previous sample, so the first sample has none. Not thread-safe: one
-// owner samples.
+// Sampling: a full sample reads the counters, the clocks (of the watched
+// processors) and temperatures and the processors this program may run on
+// anew. A sample of the loads reads the counters alone and repeats the rest
+// from the last full sample, so that refreshing the loads often costs a few
+// reads of open files and no file per processor. Either kind reads the lists
+// of online and present processors, and reads the topology and the list of
+// sensors again (with a full sample) on the first sample and whenever those
+// lists change or a sensor file can no longer be read (a module unloaded, a
+// processor taken offline). The files read often (counters, lists, clocks,
+// sensors) are kept open and read from their start again. The counters,
+// lists and sensors are opened again by their path when removed or replaced,
+// a clock file when a read fails (sysfs fails the reads of a file whose
+// device went, and a processor going offline changes the layout); a file
+// that is gone reads as nothing. Load is the share of the time since the
+// previous sample, so the first sample has none. Not thread-safe: one owner
+// samples.
 enum class TSampleKind { skFull, skLoads };
 
 class TProcessorMonitor final {
