@@ -92,20 +92,21 @@ bool TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowT
     const bool running = View.Running && View.Usable;
     const bool relaid = View.Tag != FTag || View.CoreKey != FCoreKey || ShowClock != FShowClock ||
                         ShowTemp != FShowTemp;
-    const bool load = fill != FFill || View.LoadText != FLoadText;
+    const bool loadText = View.LoadText != FLoadText;
+    const bool load = fill != FFill || loadText;
     const bool clock = View.ClockText != FClockText;
     const bool temp = View.TempText != FTempText;
     const bool state = View.StateText != FStateText;
-    const bool renamed = load || clock || temp || state || running != FRunning;
-    if (!relaid && !renamed)
+    const bool renamed = loadText || clock || temp || state || running != FRunning;
+    if (!relaid && !load && !renamed)
         return false;
-    // Only what changed is copied: each copy of a text is counted.
+    // Only what changed is copied: copying a shared text still counts it.
     if (relaid) {
         FTag = View.Tag;
         FCoreKey = View.CoreKey;
     }
     FFill = fill;
-    if (View.LoadText != FLoadText)
+    if (loadText)
         FLoadText = View.LoadText;
     if (clock)
         FClockText = View.ClockText;

@@ -16,7 +16,7 @@ public:
     explicit TCoreReadings(QWidget* Parent = nullptr);
 
     // Shows the row; repaints only when something changed and the row is in
-    // view. True when the readings changed.
+    // view. True when the readings as text changed.
     bool SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
     // The readings as one line, as assistive technology reads them.
     QString ReadingsText() const;
