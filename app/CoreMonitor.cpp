@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QMap>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -10,8 +11,12 @@ namespace {
 
 const QString Unknown = QStringLiteral("\u2013"); // an en dash
 
+int Percentage(double share) {
+    return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * 100));
+}
+
 QString Percent(double share) {
-    return QString::number(std::lround(std::clamp(share, 0.0, 1.0) * 100)) + " %";
+    return QString::number(Percentage(share)) + " %";
 }
 
 QString Clock(int khz) {
@@ -20,9 +25,18 @@ QString Clock(int khz) {
     return QString::number(std::lround(khz / 1e3)) + " MHz";
 }
 
-QString Temperature(int milliC) {
-    return QString::number(std::lround(milliC / 1e3)) + QStringLiteral(" \u00b0C");
+int Degrees(int milliC) {
+    return static_cast<int>(std::lround(milliC / 1e3));
 }
+
+QString Temperature(int milliC) {
+    return QString::number(Degrees(milliC)) + QStringLiteral(" \u00b0C");
+}
+
+// The state texts, shared rather than made anew at each refresh.
+const QString OfflineText = QStringLiteral("offline");
+const QString NotAllowedText = QStringLiteral("not allowed");
+const QString NotPinnedText = QStringLiteral("not pinned");
 
 QString Elapsed(qint64 ms) {
     const qint64 s = std::max<qint64>(ms, 0) / 1000;
@@ -64,25 +78,37 @@ QString BlockHint(TProcessorBlock block) {
 
 } // namespace
 
+QString ReadingsLine(const QString& Load, const QString& Clock, const QString& Temp,
+                     const QString& State, bool Running) {
+    // Made in one piece: many rows make theirs at each refresh.
+    QString line;
+    line.reserve(64);
+    const auto add = [&line](QStringView prefix, const QString& part) {
+        if (part.isEmpty())
+            return;
+        if (!line.isEmpty())
+            line += QStringView(u", ");
+        line += prefix;
+        line += part;
+    };
+    add(u"load ", Load);
+    add(u"", Clock);
+    add(u"", Temp);
+    add(Running ? QStringView(u"running ") : QStringView(), State);
+    return line;
+}
+
 QString RCoreRowView::ReadingsText() const {
-    QStringList parts;
-    if (!LoadText.isEmpty())
-        parts << "load " + LoadText;
-    if (!ClockText.isEmpty())
-        parts << ClockText;
-    if (!TempText.isEmpty())
-        parts << TempText;
-    if (!StateText.isEmpty())
-        parts << (Running && Usable ? "running " + StateText : StateText);
-    return parts.join(", ");
+    return ReadingsLine(LoadText, ClockText, TempText, StateText, Running && Usable);
 }
 
 TCoreMonitor::TCoreMonitor(std::string Root) : FMonitor(std::move(Root)) {}
 
 RMonitorActions TCoreMonitor::Start(int CoreCount, const std::vector<int>& PinRefused,
                                     qint64 NowMs) {
-    const RProcessorSnapshot snapshot = FMonitor.Sample();
-    LayOut(snapshot, std::max(CoreCount, 0));
+    FMonitor.Sample(FSnapshot, TSampleKind::skFull);
+    FLastFullMs = NowMs;
+    LayOut(FSnapshot, std::max(CoreCount, 0));
     RMonitorActions actions;
     for (const int core : PinRefused) {
         if (core < 1 || core > static_cast<int>(FTests.size()))
@@ -95,13 +121,41 @@ RMonitorActions TCoreMonitor::Start(int CoreCount, const std::vector<int>& PinRe
                                 .arg(row && row->ProcessorId >= 0 ? Cpu(row->ProcessorId)
                                                                   : "its processor");
     }
-    RMonitorActions more = Apply(snapshot, NowMs);
+    RMonitorActions more = Apply(FSnapshot, NowMs);
     actions.Warnings << more.Warnings;
     return actions;
 }
 
 RMonitorActions TCoreMonitor::Refresh(qint64 NowMs) {
-    return Apply(FMonitor.Sample(), NowMs);
+    const bool full = NowMs - FLastFullMs >= FullSampleMs;
+    if (full) {
+        FLastFullMs = NowMs;
+        WatchClocks();
+    }
+    FMonitor.Sample(FSnapshot, full ? TSampleKind::skFull : TSampleKind::skLoads);
+    return Apply(FSnapshot, NowMs);
+}
+
+void TCoreMonitor::SetRowsInView(int First, int Last) {
+    FRowsInView = std::make_pair(First, Last);
+}
+
+void TCoreMonitor::WatchClocks() {
+    if (!FRowsInView) {
+        FMonitor.WatchClocks(std::nullopt);
+        return;
+    }
+    std::vector<int> ids;
+    const auto [first, last] = *FRowsInView;
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        const RCoreRowView& row = FRows[i];
+        const bool inView = static_cast<int>(i) >= first && static_cast<int>(i) <= last;
+        const bool running =
+            row.CoreNo > 0 && FTests[static_cast<std::size_t>(row.CoreNo - 1)].Running;
+        if (row.ProcessorId >= 0 && (inView || running))
+            ids.push_back(row.ProcessorId);
+    }
+    FMonitor.WatchClocks(ids);
 }
 
 void TCoreMonitor::LayOut(const RProcessorSnapshot& Snapshot, int CoreCount) {
@@ -219,16 +273,13 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     Row.Usable = block == TProcessorBlock::pbNone;
     Row.Running = Test && Test->Running;
     Row.Load = Info ? Info->Load : std::nullopt;
-    const bool online = !Info || Info->Online;
-    Row.LoadText = !online ? QString() : Row.Load ? Percent(*Row.Load) : Unknown;
-    Row.ClockText = Info && Info->ClockKHz ? Clock(*Info->ClockKHz) : QString();
-    Row.TempText = Info && Info->TempMilliC ? Temperature(*Info->TempMilliC) : QString();
+    DescribeFigures(Row, Info);
     if (block == TProcessorBlock::pbOffline)
-        Row.StateText = "offline";
+        Row.StateText = OfflineText;
     else if (!Row.Usable)
-        Row.StateText = "not allowed";
+        Row.StateText = NotAllowedText;
     else if (Test && Test->PinRefused)
-        Row.StateText = "not pinned";
+        Row.StateText = NotPinnedText;
     else if (Row.Running && Test)
         Row.StateText = Elapsed(NowMs - Test->StartMs);
     else
@@ -266,6 +317,26 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
             hint << "Since the test began: " + extremes.join(", ") + ".";
     }
     Row.Hint = hint.join('\n');
+}
+
+void TCoreMonitor::DescribeFigures(RCoreRowView& Row, const RProcessorInfo* Info) {
+    // Keys of what each text shows: the load's -2 offline and -1 unknown,
+    // INT_MIN for no clock or temperature.
+    const bool online = !Info || Info->Online;
+    const int load = !online ? -2 : Row.Load ? Percentage(*Row.Load) : -1;
+    const int clock = Info && Info->ClockKHz ? *Info->ClockKHz : INT_MIN;
+    const int temp = Info && Info->TempMilliC ? Degrees(*Info->TempMilliC) : INT_MIN;
+    const bool first = !Row.FiguresMade;
+    Row.FiguresMade = true;
+    if (first || load != Row.LoadKey)
+        Row.LoadText = load == -2 ? QString() : load == -1 ? Unknown : Percent(*Row.Load);
+    if (first || clock != Row.ClockKey)
+        Row.ClockText = clock == INT_MIN ? QString() : Clock(clock);
+    if (first || temp != Row.TempKey)
+        Row.TempText = temp == INT_MIN ? QString() : Temperature(*Info->TempMilliC);
+    Row.LoadKey = load;
+    Row.ClockKey = clock;
+    Row.TempKey = temp;
 }
 
 QString TCoreMonitor::TopologyHint(const RProcessorInfo& Info) const {

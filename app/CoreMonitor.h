@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+// A row's readings as one line, for assistive technology: "load 37 %, 2.10
+// GHz, 54 °C, running 0:12"; the state is the test time when Running.
+QString ReadingsLine(const QString& Load, const QString& Clock, const QString& Temp,
+                     const QString& State, bool Running);
+
 // What one row of the processor group shows at one refresh.
 struct RCoreRowView {
     int CoreNo = 0;       // the box's number (Core N); 0 for a row without a box
@@ -26,6 +31,12 @@ struct RCoreRowView {
     QString StateText; // the elapsed test time, or why the row cannot be used
     QString Hint;
     std::size_t HintKey = 0; // what the hint was last made from
+    // The figures the load, clock and temperature texts were last made
+    // from: a figure that stays is not formatted again.
+    int LoadKey = 0;
+    int ClockKey = 0;
+    int TempKey = 0;
+    bool FiguresMade = false;
 
     // The readings as one line, for assistive technology.
     QString ReadingsText() const;
@@ -57,8 +68,16 @@ public:
     // PinRefused names the boxes whose worker the system would not pin; each
     // gets a warning and its row says so.
     RMonitorActions Start(int CoreCount, const std::vector<int>& PinRefused, qint64 NowMs);
-    // Samples again and updates every row.
+    // Samples again and updates every row. The loads are read at every
+    // refresh; the clocks, temperatures and the processors this program may
+    // use about once a second (FullSampleMs), the files of each processor
+    // being most of a sample's cost.
     RMonitorActions Refresh(qint64 NowMs);
+    // The rows in view, First to Last by position in Rows() (none when Last
+    // is below First): a full sample reads the clocks of these and of the
+    // running tests, and the other rows keep the clock last read. Until this
+    // is called, every clock is read.
+    void SetRowsInView(int First, int Last);
     // The same from a given snapshot (tests and benchmarks).
     RMonitorActions Apply(const RProcessorSnapshot& Snapshot, qint64 NowMs);
 
@@ -79,6 +98,9 @@ public:
     bool HasClock() const { return FHasClock; }
     bool HasTemp() const { return FHasTemp; }
     bool Hybrid() const { return FHybrid; }
+    // A full sample at most this often: every other refresh of half a
+    // second, allowing for a timer that fires a little early.
+    static constexpr qint64 FullSampleMs = 900;
     // What the quick picks need of the boxes, in box order.
     std::vector<RPickBox> PickBoxes() const;
 
@@ -96,9 +118,15 @@ private:
     void LayOut(const RProcessorSnapshot& Snapshot, int CoreCount);
     void Describe(RCoreRowView& Row, const RProcessorInfo* Info, const RTestState* Test,
                   qint64 NowMs) const;
+    // Tells the reader which clocks the next full sample reads.
+    void WatchClocks();
+    static void DescribeFigures(RCoreRowView& Row, const RProcessorInfo* Info);
     QString TopologyHint(const RProcessorInfo& Info) const;
 
     TProcessorMonitor FMonitor;
+    RProcessorSnapshot FSnapshot; // kept so that a refresh reuses its memory
+    qint64 FLastFullMs = 0;
+    std::optional<std::pair<int, int>> FRowsInView; // none: all
     std::vector<RCoreRowView> FRows;
     std::vector<RTestState> FTests; // by CoreNo - 1
     std::vector<int> FCoreOfId;     // box number by processor id, 0 for none

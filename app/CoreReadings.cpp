@@ -3,16 +3,50 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// Static text for assistive technology, named with the readings.
+// Static text for assistive technology, named with the readings. The name is
+// made when asked for: a refresh changes the readings of many rows, and
+// setting each row's name would tell the accessibility layer of every one.
+class TReadingsAccessible final : public QAccessibleWidget {
+public:
+    explicit TReadingsAccessible(TCoreReadings* Readings)
+        : QAccessibleWidget(Readings, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text Kind) const override {
+        if (Kind == QAccessible::Name)
+            return static_cast<const TCoreReadings*>(widget())->ReadingsText();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
 QAccessibleInterface* ReadingsAccessible(const QString& key, QObject* object) {
-    if (key != QLatin1String("TCoreReadings") || !object || !object->isWidgetType())
+    auto* readings = qobject_cast<TCoreReadings*>(object);
+    if (key != QLatin1String("TCoreReadings") || !readings)
         return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+    return new TReadingsAccessible(readings);
+}
+
+// Whether any of the widget is inside its ancestors: the rows scrolled out of
+// view are not. Cheaper than visibleRegion, which also takes out every
+// sibling painted over the widget.
+bool InView(const QWidget* widget) {
+    if (!widget->isVisible())
+        return false;
+    QRect rect = widget->rect();
+    for (; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+        rect.translate(widget->pos());
+        rect &= widget->parentWidget()->rect();
+        if (rect.isEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Siblings share a colour; neighbouring cores differ.
@@ -53,88 +87,140 @@ QSize TCoreReadings::sizeHint() const {
     return {c.Tag + c.Bar + c.Clock + c.Temp + c.State + 4 * c.Gap, fontMetrics().height() + 4};
 }
 
-void TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
-    const double load = View.Load ? *View.Load : -1;
-    if (View.Tag == FTag && View.CoreKey == FCoreKey && load == FLoad &&
-        View.LoadText == FLoadText && View.ClockText == FClockText && View.TempText == FTempText &&
-        View.StateText == FStateText && ShowClock == FShowClock && ShowTemp == FShowTemp)
-        return;
-    FTag = View.Tag;
-    FCoreKey = View.CoreKey;
-    FLoad = load;
-    FLoadText = View.LoadText;
-    FClockText = View.ClockText;
-    FTempText = View.TempText;
-    FStateText = View.StateText;
+bool TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
+    const int fill = View.Load ? BarFill(*View.Load) : 0;
+    const bool running = View.Running && View.Usable;
+    const bool relaid = View.Tag != FTag || View.CoreKey != FCoreKey || ShowClock != FShowClock ||
+                        ShowTemp != FShowTemp;
+    const bool loadText = View.LoadText != FLoadText;
+    const bool load = fill != FFill || loadText;
+    const bool clock = View.ClockText != FClockText;
+    const bool temp = View.TempText != FTempText;
+    const bool state = View.StateText != FStateText;
+    const bool renamed = loadText || clock || temp || state || running != FRunning;
+    if (!relaid && !load && !renamed)
+        return false;
+    // Only what changed is copied: copying a shared text still counts it.
+    if (relaid) {
+        FTag = View.Tag;
+        FCoreKey = View.CoreKey;
+    }
+    FFill = fill;
+    if (loadText)
+        FLoadText = View.LoadText;
+    if (clock)
+        FClockText = View.ClockText;
+    if (temp)
+        FTempText = View.TempText;
+    if (state)
+        FStateText = View.StateText;
+    FRunning = running;
     FShowClock = ShowClock;
     FShowTemp = ShowTemp;
-    FReadingsText = View.ReadingsText();
-    Rename();
+    if (renamed)
+        Renamed();
     // Rows scrolled out of view are painted with these values once they
     // show; marking all of them dirty would cost more than the reading.
-    if (!visibleRegion().isEmpty())
+    // Of a row in view, only the columns that changed are painted again.
+    if (!InView(this))
+        return renamed;
+    if (relaid) {
         update();
+        return renamed;
+    }
+    const RPlaces places = Places();
+    for (const auto& [changed, place] :
+         {std::pair{load, places.Bar}, std::pair{clock, places.Clock}, std::pair{temp, places.Temp},
+          std::pair{state, places.State}})
+        if (changed)
+            update(place);
+    return renamed;
 }
 
 void TCoreReadings::SetStatus(const QString& Status) {
     if (Status == FStatus)
         return;
     FStatus = Status;
-    Rename();
+    Renamed();
     update();
 }
 
-void TCoreReadings::Rename() {
-    setAccessibleName(FStatus.isEmpty() || FReadingsText.isEmpty()
-                          ? FReadingsText + FStatus
-                          : FReadingsText + ", " + FStatus);
+void TCoreReadings::Renamed() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
-void TCoreReadings::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+int TCoreReadings::BarFill(double Load) const {
+    return Load > 0 ? static_cast<int>(std::lround((FColumns.Bar - 2) * std::min(Load, 1.0))) : 0;
+}
+
+TCoreReadings::RPlaces TCoreReadings::Places() const {
     const RColumns& c = FColumns;
     const int h = height();
-    const QColor text = palette().color(QPalette::WindowText);
+    RPlaces places;
     int x = 0;
-    if (!FTag.isEmpty()) {
-        const QRect tag(x, 2, c.Tag - 2, h - 4);
+    places.Tag = QRect(x, 2, c.Tag - 2, h - 4);
+    x += c.Tag + c.Gap;
+    places.Bar = QRect(x, 2, c.Bar, h - 4);
+    x += c.Bar + c.Gap;
+    if (FShowClock) {
+        places.Clock = QRect(x, 0, c.Clock, h);
+        x += c.Clock + c.Gap;
+    }
+    if (FShowTemp) {
+        places.Temp = QRect(x, 0, c.Temp, h);
+        x += c.Temp + c.Gap;
+    }
+    places.State = QRect(x, 0, width() - x, h);
+    return places;
+}
+
+QString TCoreReadings::ReadingsText() const {
+    const QString line = ReadingsLine(FLoadText, FClockText, FTempText, FStateText, FRunning);
+    return FStatus.isEmpty() || line.isEmpty() ? line + FStatus : line + ", " + FStatus;
+}
+
+void TCoreReadings::paintEvent(QPaintEvent* Event) {
+    QPainter painter(this);
+    const RPlaces places = Places();
+    const QRect dirty = Event->rect();
+    const QColor text = palette().color(QPalette::WindowText);
+    if (!FTag.isEmpty() && places.Tag.intersects(dirty)) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(isEnabled() ? TagColour(FCoreKey) : palette().color(QPalette::Button));
-        painter.drawRoundedRect(tag, 3, 3);
+        painter.drawRoundedRect(places.Tag, 3, 3);
         painter.setPen(text);
-        painter.drawText(tag, Qt::AlignCenter, FTag);
+        painter.drawText(places.Tag, Qt::AlignCenter, FTag);
     }
-    x += c.Tag + c.Gap;
-    if (!FLoadText.isEmpty()) {
-        const QRect bar(x, 2, c.Bar, h - 4);
+    if (!FLoadText.isEmpty() && places.Bar.intersects(dirty)) {
+        const QRect& bar = places.Bar;
         painter.setPen(palette().color(QPalette::Mid));
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRect(bar.adjusted(0, 0, -1, -1));
-        if (FLoad > 0) {
-            const int filled =
-                static_cast<int>(std::lround((bar.width() - 2) * std::min(FLoad, 1.0)));
-            painter.fillRect(bar.x() + 1, bar.y() + 1, filled, bar.height() - 2,
+        if (FFill > 0)
+            painter.fillRect(bar.x() + 1, bar.y() + 1, FFill, bar.height() - 2,
                              isEnabled() ? QColor(214, 92, 48) : palette().color(QPalette::Mid));
-        }
         painter.setPen(text);
         painter.drawText(bar, Qt::AlignCenter, FLoadText);
     }
-    x += c.Bar + c.Gap;
-    const auto column = [&](bool shown, int width, const QString& value) {
-        if (!shown)
-            return;
-        painter.drawText(QRect(x, 0, width, h), Qt::AlignRight | Qt::AlignVCenter, value);
-        x += width + c.Gap;
+    painter.setPen(text);
+    const auto column = [&](const QRect& place, int flags, const QString& value) {
+        if (!place.isEmpty() && place.intersects(dirty))
+            painter.drawText(place, flags, value);
     };
-    column(FShowClock, c.Clock, FClockText);
-    column(FShowTemp, c.Temp, FTempText);
-    painter.drawText(QRect(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, FStateText);
-    if (FStatus.isEmpty())
+    column(places.Clock, Qt::AlignRight | Qt::AlignVCenter, FClockText);
+    column(places.Temp, Qt::AlignRight | Qt::AlignVCenter, FTempText);
+    column(places.State, Qt::AlignLeft | Qt::AlignVCenter, FStateText);
+    if (FStatus.isEmpty() || !places.State.intersects(dirty))
         return;
+    QRect status = places.State;
     if (!FStateText.isEmpty())
-        x += fontMetrics().horizontalAdvance(FStateText) + 2 * c.Gap;
+        status.setLeft(status.left() + fontMetrics().horizontalAdvance(FStateText) +
+                       2 * FColumns.Gap);
     QFont bold = font();
     bold.setBold(true);
     painter.setFont(bold);
-    painter.drawText(QRect(x, 0, width() - x, h), Qt::AlignLeft | Qt::AlignVCenter, FStatus);
+    painter.drawText(status, Qt::AlignLeft | Qt::AlignVCenter, FStatus);
 }

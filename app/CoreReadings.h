@@ -15,11 +15,14 @@ class TCoreReadings final : public QWidget {
 public:
     explicit TCoreReadings(QWidget* Parent = nullptr);
 
-    // Shows the row; repaints and renames only when something changed.
-    void SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
-    // What the tests found, after the test time in red ("3 errors"), or empty.
+    // Shows the row; repaints only when something changed and the row is in
+    // view. True when the readings as text changed.
+    bool SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp);
+    // What the tests found, after the test time in bold ("3 errors"), or empty.
     void SetStatus(const QString& Status);
     const QString& Status() const { return FStatus; }
+    // The readings and the status as one line, as assistive technology reads them.
+    QString ReadingsText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -32,16 +35,24 @@ private:
     struct RColumns {
         int Tag, Bar, Clock, Temp, State, Gap;
     };
+    // Where each column is painted now; a column left out is empty.
+    struct RPlaces {
+        QRect Tag, Bar, Clock, Temp, State;
+    };
     // Measured when the font is set, not on every paint.
     RColumns Measure() const;
-    void Rename();
+    RPlaces Places() const;
+    // Tells assistive technology, when it listens, that the name changed.
+    void Renamed();
+    // The width of the bar's filled part, in pixels.
+    int BarFill(double Load) const;
 
     RColumns FColumns{};
     QString FTag;
     int FCoreKey = -1;
-    double FLoad = -1; // below 0: unknown
-    QString FLoadText, FClockText, FTempText, FStateText;
-    QString FReadingsText, FStatus;
+    int FFill = 0;
+    QString FLoadText, FClockText, FTempText, FStateText, FStatus;
+    bool FRunning = false; // of a usable row
     bool FShowClock = false;
     bool FShowTemp = false;
 };

@@ -70,18 +70,22 @@ QString TCoreRow::StatusText() const {
 }
 
 void TCoreRow::ShowStatus() {
-    const QString status = StatusText();
-    FReadings->SetStatus(status);
-    if (FBox)
-        Describe();
-    // Red for errors wins over the cycle's highlight.
+    FReadings->SetStatus(StatusText());
+    Describe();
+    // A row with errors stays red while the cycle highlights it: the errors
+    // are what the user must not miss.
     setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f4a9a0; }")
                   : FCurrent  ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
                               : QString());
 }
 
+void TCoreRow::Describe() {
+    if (FBox)
+        FBox->setAccessibleDescription(FReadings->ReadingsText());
+}
+
 void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
-    FReadings->SetView(View, ShowClock, ShowTemp);
+    const bool readingsChanged = FReadings->SetView(View, ShowClock, ShowTemp);
     if (isEnabled() != View.Usable)
         setEnabled(View.Usable);
     if (View.Hint != FHint) {
@@ -90,16 +94,6 @@ void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) 
         FReadings->setToolTip(FHint);
         (FBox ? static_cast<QWidget*>(FBox) : FCaption)->setToolTip(FHint);
     }
-    // The box's description repeats its readings, for screen readers that
-    // read a focused box only.
-    if (const QString readings = View.ReadingsText(); FBox && readings != FReadingsText) {
-        FReadingsText = readings;
+    if (readingsChanged)
         Describe();
-    }
-}
-
-void TCoreRow::Describe() {
-    const QString status = StatusText();
-    FBox->setAccessibleDescription(status.isEmpty() ? FReadingsText
-                                                    : FReadingsText + ", " + status);
 }

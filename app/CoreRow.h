@@ -38,15 +38,14 @@ public:
 private:
     void Build(QWidget* Lead);
     void ShowStatus();
-    // The box's description: its readings and status, for screen readers
-    // that read a focused box only.
+    // The box's description repeats its readings and status, for screen
+    // readers that read a focused box only.
     void Describe();
 
     TVellCheckBox* FBox = nullptr;
     QLabel* FCaption = nullptr;
     TCoreReadings* FReadings = nullptr;
     QString FHint;
-    QString FReadingsText;
     quint64 FErrors = 0;
     int FLevel = 100;
     bool FCurrent = false;

@@ -110,6 +110,18 @@ void TCoreRows::Start(const std::vector<int>& PinRefused) {
 void TCoreRows::Refresh() {
     if (!FStarted)
         return;
+    // Clocks are read for the rows in view (and those under test) only.
+    const QRect seen = visibleRegion().boundingRect();
+    int first = 0;
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(FRowWidgets.size()); ++i) {
+        if (!FRowWidgets[static_cast<std::size_t>(i)]->geometry().intersects(seen))
+            continue;
+        if (last < 0)
+            first = i;
+        last = i;
+    }
+    FMonitor.SetRowsInView(first, last);
     Act(FMonitor.Refresh(FClock.elapsed()));
     Show();
 }

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,25 +36,32 @@ QApplication& App() {
     return *app;
 }
 
-// The server fixture in a folder of its own; Step swaps in the other reading
-// of proc/stat, so every refresh sees the counters move.
+// The server fixture in a folder of its own; Step writes the other reading
+// of proc/stat over it, so every refresh sees the counters move. The file
+// stays the same file, as the kernel's does: a file removed under the
+// monitor's open descriptor would charge its removal to the monitor.
 class Server256 {
 public:
     Server256() {
         std::filesystem::copy(PYRO_FIXTURES "/server256", Dir.path().toStdString(),
                               std::filesystem::copy_options::recursive);
-        QFile::copy(Dir.filePath("proc/stat"), Dir.filePath("proc/stat.earlier"));
+        for (const char* name : {"proc/stat", "proc/stat.later"}) {
+            QFile file(Dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                Readings.push_back(file.readAll());
+        }
     }
     std::string Root() const { return Dir.path().toStdString(); }
     void Step() {
         Later = !Later;
-        QFile::remove(Dir.filePath("proc/stat"));
-        QFile::copy(Dir.filePath(Later ? "proc/stat.later" : "proc/stat.earlier"),
-                    Dir.filePath("proc/stat"));
+        QFile stat(Dir.filePath("proc/stat"));
+        if (Readings.size() == 2 && stat.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            stat.write(Readings[Later ? 1 : 0]);
     }
 
 private:
     QTemporaryDir Dir;
+    std::vector<QByteArray> Readings; // the earlier and the later proc/stat
     bool Later = false;
 };
 
@@ -84,7 +92,9 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Read, compute and repaint what is in view, synchronously.
+// Read, compute and repaint what is in view, synchronously: a refresh that
+// reads the loads alone (arg 0), and one that also reads the clocks and
+// temperatures, as about every other refresh does (arg 1).
 void BM_Refresh256(benchmark::State& state) {
     App();
     Server256 server;
@@ -93,26 +103,33 @@ void BM_Refresh256(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         server.Step();
+        if (state.range(0) == 1)
+            QThread::msleep(TCoreMonitor::FullSampleMs);
         state.ResumeTiming();
         group.Rows->Refresh();
         group.Area.viewport()->repaint();
     }
 }
-BENCHMARK(BM_Refresh256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh256)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh256)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The parts of one refresh: the files alone, then the rows' texts alone.
+// The parts of one refresh: the files alone (a full sample, arg 1, or the
+// loads alone, arg 0), then the rows' texts alone.
 void BM_Sample256(benchmark::State& state) {
     Server256 server;
     TProcessorMonitor monitor(server.Root());
-    monitor.Sample();
+    RProcessorSnapshot snapshot;
+    monitor.Sample(snapshot, TSampleKind::skFull);
+    const TSampleKind kind = state.range(0) == 1 ? TSampleKind::skFull : TSampleKind::skLoads;
     for (auto _ : state) {
         state.PauseTiming();
         server.Step();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(monitor.Sample());
+        monitor.Sample(snapshot, kind);
+        benchmark::DoNotOptimize(snapshot);
     }
 }
-BENCHMARK(BM_Sample256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sample256)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_Texts256(benchmark::State& state) {
     Server256 server;

@@ -3,8 +3,10 @@
 #include "platform/linux/SysFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@ constexpr auto CpuFolder = "sys/devices/system/cpu/";
 // proc/stat and proc/cpuinfo grow with the processor count; 4 MiB holds
 // thousands of processors.
 constexpr std::size_t LargeFileLimit = std::size_t{4} * 1024 * 1024;
+// A processor list: even 8192 processors listed one by one fit.
+constexpr std::size_t ListLimit = std::size_t{64} * 1024;
 // What a processor sensor may plausibly read, in thousandths of a degree.
 constexpr long long LowestTemp = -100'000;
 constexpr long long HighestTemp = 200'000;
@@ -40,9 +44,11 @@ int TopologyNumber(const std::string& path) {
     return value && *value >= 0 && *value <= 0xFFFF'FFFLL ? static_cast<int>(*value) : -1;
 }
 
-// The unsigned numbers of one proc/stat line after its name; empty on garbage.
-std::vector<std::uint64_t> StatFields(std::string_view line) {
-    std::vector<std::uint64_t> fields;
+// The unsigned numbers of one proc/stat line after its name: how many there
+// are, the first ones in Fields; 0 on garbage.
+template <std::size_t N>
+std::size_t StatFields(std::string_view line, std::array<std::uint64_t, N>& fields) {
+    std::size_t count = 0;
     std::size_t pos = line.find(' ');
     while (pos != std::string_view::npos && pos < line.size()) {
         while (pos < line.size() && line[pos] == ' ')
@@ -53,11 +59,13 @@ std::vector<std::uint64_t> StatFields(std::string_view line) {
         std::uint64_t value = 0;
         const auto [ptr, ec] = std::from_chars(line.data() + pos, line.data() + end, value);
         if (ec != std::errc() || ptr != line.data() + end)
-            return {};
-        fields.push_back(value);
+            return 0;
+        if (count < N)
+            fields[count] = value;
+        ++count;
         pos = end;
     }
-    return fields;
+    return count;
 }
 
 // The number after Prefix in a name such as "hwmon3", "thermal_zone12" or
@@ -110,14 +118,20 @@ bool SafeGroupPath(std::string_view path) {
 
 } // namespace
 
-struct TProcessorMonitor::RClockFiles {
-    std::vector<TOpenFile> Files;
+struct TProcessorMonitor::RFiles {
+    RFiles(const std::string& cpus, const std::string& stat)
+        : Online(cpus + "online"), Present(cpus + "present"), Stat(stat) {}
+    TOpenFile Online;
+    TOpenFile Present;
+    TOpenFile Stat;
+    std::vector<TOpenFile> Clocks;  // by position in FLayout
+    std::vector<TOpenFile> Sensors; // by position in FSensors
 };
 
-TProcessorMonitor::TProcessorMonitor(std::string Root)
-    : FRoot(std::move(Root)), FClockFiles(std::make_unique<RClockFiles>()) {
+TProcessorMonitor::TProcessorMonitor(std::string Root) : FRoot(std::move(Root)) {
     if (FRoot.empty() || FRoot.back() != '/')
         FRoot += '/';
+    FFiles = std::make_unique<RFiles>(Path(CpuFolder), Path("proc/stat"));
 }
 
 TProcessorMonitor::~TProcessorMonitor() = default;
@@ -127,8 +141,54 @@ std::string TProcessorMonitor::Path(const std::string& Relative) const {
 }
 
 RProcessorSnapshot TProcessorMonitor::Sample() {
-    const std::optional<std::vector<int>> online = ReadCpuList(Path(CpuFolder) + "online");
-    std::optional<std::vector<int>> present = ReadCpuList(Path(CpuFolder) + "present");
+    RProcessorSnapshot snapshot;
+    Sample(snapshot, TSampleKind::skFull);
+    return snapshot;
+}
+
+void TProcessorMonitor::Sample(RProcessorSnapshot& Snapshot, TSampleKind Kind) {
+    const bool relaid = LayoutChanged();
+    if (Kind == TSampleKind::skFull || relaid) {
+        ReadAllowed();
+        ReadClocks(relaid);
+        ReadTemperatures();
+    }
+    // Assigned over the last snapshot's processors, whose memory it reuses.
+    Snapshot.Processors = FLayout;
+    Snapshot.Hybrid = FHybrid;
+    Snapshot.MachineLoad.reset();
+    ReadLoads(Snapshot);
+}
+
+void TProcessorMonitor::WatchClocks(const std::optional<std::vector<int>>& Ids) {
+    if (!Ids) {
+        FClockWatched.reset();
+        return;
+    }
+    FClockWatched.emplace();
+    for (const int id : *Ids) {
+        if (id < 0 || id >= MaxProcessors)
+            continue;
+        if (FClockWatched->size() <= static_cast<std::size_t>(id))
+            FClockWatched->resize(static_cast<std::size_t>(id) + 1);
+        (*FClockWatched)[static_cast<std::size_t>(id)] = true;
+    }
+}
+
+bool TProcessorMonitor::LayoutChanged() {
+    FFiles->Online.Renew();
+    FFiles->Present.Renew();
+    const std::optional<std::string_view> onlineText = FFiles->Online.ReadText(ListLimit);
+    const std::optional<std::string_view> presentText = FFiles->Present.ReadText(ListLimit);
+    // Without a present list the folders count, which may change unseen.
+    if (FLayoutRead && presentText && presentText == FPresentText && onlineText == FOnlineText)
+        return false;
+    FOnlineText = onlineText;
+    FPresentText = presentText;
+    const std::optional<std::vector<int>> online =
+        onlineText ? ParseCpuList(*onlineText, MaxProcessors - 1) : std::nullopt;
+    std::optional<std::vector<int>> present =
+        presentText ? ParseCpuList(*presentText, MaxProcessors - 1) : std::nullopt;
     // Without a present list, every processor that is online or has a folder.
     if (!present) {
         std::set<int> ids;
@@ -141,17 +201,10 @@ RProcessorSnapshot TProcessorMonitor::Sample() {
     }
     // Without an online list, a processor counts as online.
     const std::vector<int> onlineIds = online ? *online : *present;
-    if (!FLayoutRead || *present != FPresent || onlineIds != FOnline)
-        ReadLayout(*present, onlineIds);
-
-    RProcessorSnapshot snapshot;
-    snapshot.Processors = FLayout;
-    snapshot.Hybrid = FHybrid;
-    ReadAllowed(snapshot.Processors);
-    ReadLoads(snapshot);
-    ReadClocks(snapshot.Processors);
-    ReadTemperatures(snapshot.Processors);
-    return snapshot;
+    if (FLayoutRead && *present == FPresent && onlineIds == FOnline)
+        return false;
+    ReadLayout(*present, onlineIds);
+    return true;
 }
 
 void TProcessorMonitor::ReadLayout(const std::vector<int>& Present,
@@ -161,7 +214,7 @@ void TProcessorMonitor::ReadLayout(const std::vector<int>& Present,
     FOnline = Online;
     FLayout.clear();
     FHasCpufreq.clear();
-    FClockFiles->Files.clear();
+    FFiles->Clocks.clear();
     // Online processors missing from the present list still exist.
     std::set<int> ids(Present.begin(), Present.end());
     ids.insert(Online.begin(), Online.end());
@@ -171,12 +224,13 @@ void TProcessorMonitor::ReadLayout(const std::vector<int>& Present,
         info.Online = Contains(Online, id);
         if (info.Online)
             ReadTopology(info);
-        FClockFiles->Files.emplace_back(info.Online ? Path(CpuPath(id, "cpufreq/scaling_cur_freq"))
-                                                    : std::string());
-        FHasCpufreq.push_back(FClockFiles->Files.back().IsOpen());
+        FFiles->Clocks.emplace_back(info.Online ? Path(CpuPath(id, "cpufreq/scaling_cur_freq"))
+                                                : std::string());
+        FHasCpufreq.push_back(FFiles->Clocks.back().IsOpen());
         FLayout.push_back(std::move(info));
     }
     ReadKinds();
+    NumberDies();
     FindSensors();
 }
 
@@ -230,10 +284,33 @@ void TProcessorMonitor::ReadKinds() {
     FHybrid = true;
 }
 
+void TProcessorMonitor::NumberDies() {
+    // Dies are numbered within their package in the order of their ids.
+    std::map<int, std::vector<int>> diesOfPackage;
+    for (const RProcessorInfo& info : FLayout)
+        if (info.Die >= 0)
+            diesOfPackage[info.Package].push_back(info.Die);
+    for (auto& [package, dies] : diesOfPackage) {
+        std::sort(dies.begin(), dies.end());
+        dies.erase(std::unique(dies.begin(), dies.end()), dies.end());
+    }
+    FDieIndex.clear();
+    for (const RProcessorInfo& info : FLayout) {
+        const std::vector<int>& dies = diesOfPackage[info.Package];
+        const auto at = std::find(dies.begin(), dies.end(), info.Die);
+        FDieIndex.push_back(
+            dies.size() > 1 && at != dies.end() ? static_cast<int>(at - dies.begin()) : -1);
+    }
+}
+
 void TProcessorMonitor::FindSensors() {
     FSensors.clear();
     FindHwmonSensors();
     FindThermalZones();
+    FFiles->Sensors.clear();
+    for (const RSensor& sensor : FSensors)
+        FFiles->Sensors.emplace_back(sensor.Path);
+    FSensorValues.assign(FSensors.size(), std::nullopt);
 }
 
 void TProcessorMonitor::FindHwmonSensors() {
@@ -304,7 +381,7 @@ void TProcessorMonitor::FindThermalZones() {
         FSensors.push_back(machine.front());
 }
 
-void TProcessorMonitor::ReadAllowed(std::vector<RProcessorInfo>& Processors) const {
+void TProcessorMonitor::ReadAllowed() {
     std::optional<std::vector<int>> affinity;
     if (const std::optional<std::string> status = ReadText(Path("proc/self/status"))) {
         constexpr std::string_view key = "Cpus_allowed_list:";
@@ -316,7 +393,7 @@ void TProcessorMonitor::ReadAllowed(std::vector<RProcessorInfo>& Processors) con
         }
     }
     const std::vector<int> cpuset = CpusetCpus();
-    for (RProcessorInfo& info : Processors) {
+    for (RProcessorInfo& info : FLayout) {
         info.InAffinity = !affinity || Contains(*affinity, info.Id);
         info.InCpuset = cpuset.empty() || Contains(cpuset, info.Id);
     }
@@ -369,29 +446,38 @@ std::vector<int> TProcessorMonitor::GroupCpus(const std::string& Folder, const s
 }
 
 void TProcessorMonitor::ReadLoads(RProcessorSnapshot& Snapshot) {
-    const std::optional<std::string> text =
-        ReadLeadingLines(Path("proc/stat"), "cpu", LargeFileLimit);
-    std::map<int, RTicks> ticks;
-    std::optional<RTicks> machine;
-    std::string_view rest = text ? std::string_view(*text) : std::string_view();
+    // The last sample's counters become the earlier ones; this sample's are
+    // read into the buffer of the one before.
+    std::swap(FTicks, FLastTicks);
+    std::fill(FTicks.begin(), FTicks.end(), RTicks{});
+    RTicks machine;
+    FFiles->Stat.Renew();
+    const std::optional<std::string_view> text =
+        FFiles->Stat.ReadLeadingLines("cpu", LargeFileLimit);
+    std::string_view rest = text.value_or(std::string_view());
+    std::array<std::uint64_t, 8> f{};
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         const std::string_view line = rest.substr(0, end);
         rest = end < rest.size() ? rest.substr(end + 1) : std::string_view();
         const std::size_t space = line.find(' ');
-        const std::vector<std::uint64_t> f = StatFields(line);
         // user nice system idle [iowait irq softirq steal [guest guest_nice]]
-        if (space == std::string_view::npos || f.size() < 4)
+        const std::size_t count = StatFields(line, f);
+        if (space == std::string_view::npos || count < 4)
             continue;
+        std::fill(f.begin() + static_cast<std::ptrdiff_t>(std::min(count, f.size())), f.end(), 0);
         RTicks t;
-        t.Busy = f[0] + f[1] + f[2] + (f.size() > 5 ? f[5] : 0) + (f.size() > 6 ? f[6] : 0) +
-                 (f.size() > 7 ? f[7] : 0);
-        t.Total = t.Busy + f[3] + (f.size() > 4 ? f[4] : 0);
+        t.Busy = f[0] + f[1] + f[2] + f[5] + f[6] + f[7];
+        t.Total = t.Busy + f[3] + f[4];
+        t.Seen = true;
         const std::string_view name = line.substr(0, space);
-        if (name == "cpu")
+        if (name == "cpu") {
             machine = t;
-        else if (const int id = NumberAfter(name, "cpu"); id >= 0 && id < MaxProcessors)
-            ticks[id] = t;
+        } else if (const int id = NumberAfter(name, "cpu"); id >= 0 && id < MaxProcessors) {
+            if (FTicks.size() <= static_cast<std::size_t>(id))
+                FTicks.resize(static_cast<std::size_t>(id) + 1);
+            FTicks[static_cast<std::size_t>(id)] = t;
+        }
     }
     const auto share = [](const RTicks& before, const RTicks& after) -> std::optional<double> {
         if (after.Total <= before.Total || after.Busy < before.Busy ||
@@ -400,31 +486,45 @@ void TProcessorMonitor::ReadLoads(RProcessorSnapshot& Snapshot) {
         return static_cast<double>(after.Busy - before.Busy) /
                static_cast<double>(after.Total - before.Total);
     };
-    for (RProcessorInfo& info : Snapshot.Processors) {
-        const auto now = ticks.find(info.Id);
-        const auto before = FLastTicks.find(info.Id);
-        if (info.Online && now != ticks.end() && before != FLastTicks.end())
-            info.Load = share(before->second, now->second);
-    }
-    if (machine && FHaveMachine)
-        Snapshot.MachineLoad = share(FLastMachine, *machine);
-    FLastTicks = std::move(ticks);
-    FHaveMachine = machine.has_value();
-    if (machine)
-        FLastMachine = *machine;
+    const auto seen = [](const std::vector<RTicks>& ticks, int id) {
+        return static_cast<std::size_t>(id) < ticks.size() &&
+               ticks[static_cast<std::size_t>(id)].Seen;
+    };
+    for (RProcessorInfo& info : Snapshot.Processors)
+        if (info.Online && seen(FTicks, info.Id) && seen(FLastTicks, info.Id))
+            info.Load = share(FLastTicks[static_cast<std::size_t>(info.Id)],
+                              FTicks[static_cast<std::size_t>(info.Id)]);
+    if (machine.Seen && FLastMachine.Seen)
+        Snapshot.MachineLoad = share(FLastMachine, machine);
+    FLastMachine = machine;
 }
 
-void TProcessorMonitor::ReadClocks(std::vector<RProcessorInfo>& Processors) const {
+void TProcessorMonitor::ReadClocks(bool All) {
+    const auto watched = [this, All](int id) {
+        return All || !FClockWatched ||
+               (static_cast<std::size_t>(id) < FClockWatched->size() &&
+                (*FClockWatched)[static_cast<std::size_t>(id)]);
+    };
     bool needCpuinfo = false;
-    for (std::size_t i = 0; i < Processors.size(); ++i) {
-        RProcessorInfo& info = Processors[i];
+    for (std::size_t i = 0; i < FLayout.size(); ++i) {
+        RProcessorInfo& info = FLayout[i];
         if (!info.Online)
             continue;
         if (!FHasCpufreq[i]) {
+            info.ClockKHz.reset();
             needCpuinfo = true;
             continue;
         }
-        const std::optional<long long> khz = FClockFiles->Files[i].ReadInteger();
+        // A processor not watched keeps the clock last read.
+        if (!watched(info.Id))
+            continue;
+        info.ClockKHz.reset();
+        // One file per processor: no status call to see whether it was
+        // replaced; a clock file that fails is opened again next time.
+        TOpenFile& file = FFiles->Clocks[i];
+        if (!file.IsOpen())
+            file.Renew();
+        const std::optional<long long> khz = file.ReadInteger();
         if (khz && *khz > 0 && *khz <= HighestClockKHz)
             info.ClockKHz = static_cast<int>(*khz);
     }
@@ -454,44 +554,36 @@ void TProcessorMonitor::ReadClocks(std::vector<RProcessorInfo>& Processors) cons
             if (ec != std::errc() || ptr != value.data() + value.size() || !(mhz > 0) ||
                 mhz * 1000 > HighestClockKHz)
                 continue;
-            for (std::size_t i = 0; i < Processors.size(); ++i)
-                if (Processors[i].Id == current && Processors[i].Online && !FHasCpufreq[i])
-                    Processors[i].ClockKHz = static_cast<int>(std::lround(mhz * 1000));
+            for (std::size_t i = 0; i < FLayout.size(); ++i)
+                if (FLayout[i].Id == current && FLayout[i].Online && !FHasCpufreq[i])
+                    FLayout[i].ClockKHz = static_cast<int>(std::lround(mhz * 1000));
         }
     }
 }
 
-void TProcessorMonitor::ReadTemperatures(std::vector<RProcessorInfo>& Processors) {
+void TProcessorMonitor::ReadTemperatures() {
     // The reading of each sensor; a sensor that cannot be read any more sends
-    // the monitor looking for sensors again at the next refresh.
-    std::vector<std::optional<int>> values;
-    for (const RSensor& sensor : FSensors) {
-        const std::optional<long long> v = ReadInteger(sensor.Path);
-        if (!v && access(sensor.Path.c_str(), F_OK) != 0)
+    // the monitor looking for sensors again at the next sample.
+    for (std::size_t i = 0; i < FSensors.size(); ++i) {
+        TOpenFile& file = FFiles->Sensors[i];
+        file.Renew();
+        const std::optional<long long> v = file.ReadInteger();
+        if (!v && access(file.Path().c_str(), F_OK) != 0)
             FLayoutRead = false;
-        values.push_back(v && *v > LowestTemp && *v <= HighestTemp
-                             ? std::optional<int>(static_cast<int>(*v))
-                             : std::nullopt);
+        FSensorValues[i] = v && *v > LowestTemp && *v <= HighestTemp
+                               ? std::optional<int>(static_cast<int>(*v))
+                               : std::nullopt;
     }
-    if (FSensors.empty())
-        return;
-    // Dies are numbered within their package in the order of their ids.
-    std::map<int, std::vector<int>> diesOfPackage;
-    for (const RProcessorInfo& info : Processors)
-        if (info.Die >= 0)
-            diesOfPackage[info.Package].push_back(info.Die);
-    for (auto& [package, dies] : diesOfPackage) {
-        std::sort(dies.begin(), dies.end());
-        dies.erase(std::unique(dies.begin(), dies.end()), dies.end());
-    }
-    for (RProcessorInfo& info : Processors) {
+    for (std::size_t p = 0; p < FLayout.size(); ++p) {
+        RProcessorInfo& info = FLayout[p];
+        info.TempMilliC.reset();
         if (!info.Online)
             continue;
         // The closest sensor wins: the core's, its die's, its package's, the machine's.
         int best = 0;
         for (std::size_t i = 0; i < FSensors.size(); ++i) {
             const RSensor& s = FSensors[i];
-            if (!values[i])
+            if (!FSensorValues[i])
                 continue;
             int rank = 0;
             if (s.Package < 0) {
@@ -501,15 +593,13 @@ void TProcessorMonitor::ReadTemperatures(std::vector<RProcessorInfo>& Processors
             } else if (s.Core >= 0) {
                 rank = s.Core == info.Core ? 4 : 0;
             } else if (s.Die >= 0) {
-                const std::vector<int>& dies = diesOfPackage[info.Package];
-                const auto at = std::find(dies.begin(), dies.end(), info.Die);
-                rank = dies.size() > 1 && at != dies.end() && at - dies.begin() == s.Die ? 3 : 0;
+                rank = FDieIndex[p] == s.Die ? 3 : 0;
             } else {
                 rank = 2;
             }
             if (rank > best) {
                 best = rank;
-                info.TempMilliC = values[i];
+                info.TempMilliC = FSensorValues[i];
             }
         }
     }

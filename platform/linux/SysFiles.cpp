@@ -6,41 +6,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace SysFiles {
 
 namespace {
 
-class TFile final {
-public:
-    explicit TFile(const std::string& path) : FFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~TFile() {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TFile(const TFile&) = delete;
-    TFile& operator=(const TFile&) = delete;
-
-    bool IsOpen() const { return FFd >= 0; }
-
-    // Appends up to Count bytes; the number read, 0 at the end, -1 on error.
-    long Append(std::string& text, std::size_t count) const {
-        const std::size_t old = text.size();
-        text.resize(old + count);
-        ssize_t got = -1;
-        do
-            got = read(FFd, text.data() + old, count);
-        while (got < 0 && errno == EINTR);
-        text.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        return static_cast<long>(got);
-    }
-
-private:
-    int FFd;
-};
-
 constexpr std::size_t Chunk = std::size_t{16} * 1024;
+
+// How much to ask for next: at least what the buffer held before, so that a
+// kept file that came in one read the last time comes in one read again. A
+// procfs file is made anew on each read from its start.
+std::size_t NextChunk(const std::string& text) {
+    return std::max(Chunk, text.capacity() - text.size());
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -58,51 +39,16 @@ std::optional<int> ParseId(std::string_view text, int maxId) {
 } // namespace
 
 std::optional<std::string> ReadText(const std::string& Path, std::size_t Limit) {
-    const TFile file(Path);
-    if (!file.IsOpen())
-        return std::nullopt;
-    std::string text;
-    for (;;) {
-        // One byte past the limit tells a file of exactly Limit bytes from a longer one.
-        const std::size_t room = Limit + 1 - text.size();
-        const long got = file.Append(text, std::min(Chunk, room));
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return text;
-        if (text.size() > Limit)
-            return std::nullopt;
-    }
+    TOpenFile file(Path);
+    const std::optional<std::string_view> text = file.ReadText(Limit);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<std::string> ReadLeadingLines(const std::string& Path, std::string_view Prefix,
                                             std::size_t Limit) {
-    const TFile file(Path);
-    if (!file.IsOpen())
-        return std::nullopt;
-    std::string text;
-    std::size_t lineStart = 0;
-    for (;;) {
-        const long got = file.Append(text, Chunk);
-        if (got < 0)
-            return std::nullopt;
-        // Look at every line that has begun; stop at the first foreign one.
-        while (lineStart < text.size()) {
-            const std::string_view rest = std::string_view(text).substr(lineStart);
-            if (rest.size() >= Prefix.size() && rest.substr(0, Prefix.size()) != Prefix) {
-                text.resize(lineStart);
-                return text;
-            }
-            const std::size_t end = text.find('\n', lineStart);
-            if (end == std::string::npos)
-                break;
-            lineStart = end + 1;
-        }
-        if (got == 0)
-            return text;
-        if (text.size() > Limit)
-            return std::nullopt;
-    }
+    TOpenFile file(Path);
+    const std::optional<std::string_view> text = file.ReadLeadingLines(Prefix, Limit);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::string_view Trimmed(std::string_view Text) {
@@ -152,28 +98,59 @@ std::optional<std::vector<int>> ParseCpuList(std::string_view Text, int MaxId) {
     return ids;
 }
 
-TOpenFile::TOpenFile(const std::string& Path) : FFd(open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+TOpenFile::TOpenFile(std::string Path) : FPath(std::move(Path)) {
+    Renew();
+}
 
 TOpenFile::~TOpenFile() {
-    if (FFd >= 0)
-        close(FFd);
+    Close();
 }
 
-TOpenFile::TOpenFile(TOpenFile&& Other) noexcept : FFd(Other.FFd) {
-    Other.FFd = -1;
-}
+TOpenFile::TOpenFile(TOpenFile&& Other) noexcept
+    : FPath(std::move(Other.FPath)), FFd(std::exchange(Other.FFd, -1)),
+      FBuffer(std::move(Other.FBuffer)) {}
 
 TOpenFile& TOpenFile::operator=(TOpenFile&& Other) noexcept {
     if (this != &Other) {
-        if (FFd >= 0)
-            close(FFd);
-        FFd = Other.FFd;
-        Other.FFd = -1;
+        Close();
+        FPath = std::move(Other.FPath);
+        FFd = std::exchange(Other.FFd, -1);
+        FBuffer = std::move(Other.FBuffer);
     }
     return *this;
 }
 
-std::optional<long long> TOpenFile::ReadInteger() const {
+void TOpenFile::Close() {
+    if (FFd >= 0)
+        close(FFd);
+    FFd = -1;
+}
+
+void TOpenFile::Renew() {
+    struct stat status {};
+    if (FFd >= 0 && fstat(FFd, &status) == 0 && status.st_nlink > 0)
+        return;
+    Close();
+    if (!FPath.empty())
+        FFd = open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+long TOpenFile::Append(std::string& Text, std::size_t Count) {
+    if (FFd < 0)
+        return -1;
+    const std::size_t old = Text.size();
+    Text.resize(old + Count);
+    ssize_t got = -1;
+    do
+        got = pread(FFd, Text.data() + old, Count, static_cast<off_t>(old));
+    while (got < 0 && errno == EINTR);
+    Text.resize(old + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0)
+        Close();
+    return static_cast<long>(got);
+}
+
+std::optional<long long> TOpenFile::ReadInteger() {
     if (FFd < 0)
         return std::nullopt;
     char buffer[64];
@@ -181,10 +158,56 @@ std::optional<long long> TOpenFile::ReadInteger() const {
     do
         got = pread(FFd, buffer, sizeof buffer, 0);
     while (got < 0 && errno == EINTR);
+    if (got < 0)
+        Close();
     // A full buffer may be the start of something longer: garbage.
     if (got <= 0 || static_cast<std::size_t>(got) == sizeof buffer)
         return std::nullopt;
     return ParseInteger(std::string_view(buffer, static_cast<std::size_t>(got)));
+}
+
+std::optional<std::string_view> TOpenFile::ReadText(std::size_t Limit) {
+    if (FFd < 0)
+        return std::nullopt;
+    FBuffer.clear();
+    for (;;) {
+        // One byte past the limit tells a file of exactly Limit bytes from a longer one.
+        const std::size_t room = Limit + 1 - FBuffer.size();
+        const long got = Append(FBuffer, std::min(NextChunk(FBuffer), room));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return FBuffer;
+        if (FBuffer.size() > Limit)
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string_view> TOpenFile::ReadLeadingLines(std::string_view Prefix,
+                                                            std::size_t Limit) {
+    if (FFd < 0)
+        return std::nullopt;
+    FBuffer.clear();
+    std::size_t lineStart = 0;
+    for (;;) {
+        const long got = Append(FBuffer, std::min(NextChunk(FBuffer), Limit + 1 - FBuffer.size()));
+        if (got < 0)
+            return std::nullopt;
+        // Look at every line that has begun; stop at the first foreign one.
+        while (lineStart < FBuffer.size()) {
+            const std::string_view rest = std::string_view(FBuffer).substr(lineStart);
+            if (rest.size() >= Prefix.size() && rest.substr(0, Prefix.size()) != Prefix)
+                return std::string_view(FBuffer).substr(0, lineStart);
+            const std::size_t end = FBuffer.find('\n', lineStart);
+            if (end == std::string::npos)
+                break;
+            lineStart = end + 1;
+        }
+        if (got == 0)
+            return FBuffer;
+        if (FBuffer.size() > Limit)
+            return std::nullopt;
+    }
 }
 
 std::vector<std::string> FolderNames(const std::string& Path) {

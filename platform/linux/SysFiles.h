@@ -32,11 +32,14 @@ std::optional<long long> ReadInteger(const std::string& Path);
 // makes the whole list garbage. An empty text is an empty list.
 std::optional<std::vector<int>> ParseCpuList(std::string_view Text, int MaxId);
 
-// A small file kept open and read again from its start, as sysfs allows:
-// no path lookup on each read. A file the kernel has removed reads as nothing.
+// A small file kept open and read again from its start, as sysfs and procfs
+// allow: no path lookup on each read, which is most of the cost of reading a
+// kernel file. The reads are bounded like the readers above. A read that
+// fails closes the file (sysfs fails the reads of a file whose device went);
+// Renew opens it again by its path.
 class TOpenFile final {
 public:
-    explicit TOpenFile(const std::string& Path);
+    explicit TOpenFile(std::string Path);
     ~TOpenFile();
     TOpenFile(TOpenFile&& Other) noexcept;
     TOpenFile& operator=(TOpenFile&& Other) noexcept;
@@ -44,11 +47,29 @@ public:
     TOpenFile& operator=(const TOpenFile&) = delete;
 
     bool IsOpen() const { return FFd >= 0; }
+    const std::string& Path() const { return FPath; }
+    // Opens the file again when it is closed or was removed or replaced since
+    // it was opened (a fixture file written anew keeps its old content behind
+    // an open descriptor). Costs one status call while the file stays.
+    void Renew();
+
     // The integer the file holds now.
-    std::optional<long long> ReadInteger() const;
+    std::optional<long long> ReadInteger();
+    // The whole text, as ReadText above; the view lasts until the next read.
+    std::optional<std::string_view> ReadText(std::size_t Limit);
+    // The leading lines, as ReadLeadingLines above; the view lasts until the
+    // next read.
+    std::optional<std::string_view> ReadLeadingLines(std::string_view Prefix, std::size_t Limit);
 
 private:
+    void Close();
+    // Appends up to Count bytes read at the end of Text; the number read, 0
+    // at the end of the file, -1 on error (the file is then closed).
+    long Append(std::string& Text, std::size_t Count);
+
+    std::string FPath;
     int FFd = -1;
+    std::string FBuffer; // kept between reads, so that a read allocates nothing
 };
 
 // The names in a folder, sorted; empty when it cannot be read.

@@ -209,6 +209,40 @@ TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
     EXPECT_EQ(m.RowOf(1)->StateText, "not pinned");
 }
 
+// The clocks are read about once a second, and only those of the rows in
+// view and of the running tests once the window says which rows it shows.
+TEST(CoreMonitor, ClocksOfTheRowsInViewAboutOnceASecond) {
+    const TFixtureCopy tree("desktop16");
+    const auto setClock = [&tree](int cpu, const QByteArray& khz) {
+        tree.Write(QString("sys/devices/system/cpu/cpu%1/cpufreq/scaling_cur_freq").arg(cpu), khz);
+    };
+    TCoreMonitor m(tree.RootText());
+    m.Start(16, {}, 0);
+    setClock(0, "4900000\n");
+    m.Refresh(500);
+    EXPECT_EQ(m.RowOf(1)->ClockText, "3.60 GHz") << "half a second on: the loads alone";
+    m.Refresh(1000);
+    EXPECT_EQ(m.RowOf(1)->ClockText, "4.90 GHz");
+
+    // Rows 1 to 4 in view, box 9 under test.
+    m.SetRowsInView(0, 3);
+    m.TestStarted(9, 1000);
+    for (const int cpu : {0, 4, 8})
+        setClock(cpu, "1000000\n");
+    m.Refresh(2000);
+    EXPECT_EQ(m.RowOf(1)->ClockText, "1.00 GHz");
+    EXPECT_EQ(m.RowOf(5)->ClockText, "4.00 GHz") << "out of view: the clock last read";
+    EXPECT_EQ(m.RowOf(9)->ClockText, "1.00 GHz") << "under test";
+
+    // Nothing in view (a hidden window): the running tests alone.
+    m.SetRowsInView(0, -1);
+    setClock(0, "2000000\n");
+    setClock(8, "2000000\n");
+    m.Refresh(3000);
+    EXPECT_EQ(m.RowOf(1)->ClockText, "1.00 GHz");
+    EXPECT_EQ(m.RowOf(9)->ClockText, "2.00 GHz");
+}
+
 TEST(CoreMonitor, RefusedPinsAreWarnedAndShownAndBoxesBeyondTheSystemStayUsable) {
     const TFixtureCopy tree("vm2");
     TCoreMonitor m(tree.RootText());

@@ -53,6 +53,47 @@ TEST(SysFiles, ReadsStopAtTheirLimit) {
     EXPECT_EQ(SysFiles::ReadLeadingLines(path, "cpu", 64 * 1024), std::nullopt);
 }
 
+// A file kept open follows the file at its path: written over, replaced,
+// removed and back again.
+TEST(SysFiles, AKeptFileFollowsItsPath) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write("1\n");
+    SysFiles::TOpenFile kept(path.toStdString());
+    EXPECT_EQ(kept.ReadInteger(), 1);
+    write("2\n"); // in place, as the kernel changes a value
+    EXPECT_EQ(kept.ReadInteger(), 2);
+
+    // Replaced: the open descriptor still reads the old file until renewed.
+    ASSERT_TRUE(QFile::remove(path));
+    write("3\n");
+    kept.Renew();
+    EXPECT_EQ(kept.ReadInteger(), 3);
+
+    // Gone: nothing, and no stale value.
+    ASSERT_TRUE(QFile::remove(path));
+    kept.Renew();
+    EXPECT_FALSE(kept.IsOpen());
+    EXPECT_EQ(kept.ReadInteger(), std::nullopt);
+    EXPECT_EQ(kept.ReadText(100), std::nullopt);
+    write("4 5\n");
+    kept.Renew();
+    EXPECT_EQ(kept.ReadInteger(), std::nullopt) << "garbage reads as nothing";
+    EXPECT_EQ(kept.ReadText(100), std::string_view("4 5\n"));
+    EXPECT_EQ(kept.ReadText(3), std::nullopt) << "over the limit";
+
+    // The same descriptor read again from its start: the leading lines only.
+    write("cpu0 1\ncpu1 2\nintr 3\n");
+    EXPECT_EQ(kept.ReadLeadingLines("cpu", 1024), std::string_view("cpu0 1\ncpu1 2\n"));
+    write("cpu0 7\n");
+    EXPECT_EQ(kept.ReadLeadingLines("cpu", 1024), std::string_view("cpu0 7\n"));
+}
+
 TEST(ProcessorMonitor, SensorsThatVanishAndAProcessorGoingOffline) {
     const TFixtureCopy tree("desktop16");
     TProcessorMonitor monitor(tree.RootText());
@@ -87,6 +128,63 @@ TEST(ProcessorMonitor, SensorsThatVanishAndAProcessorGoingOffline) {
     s = monitor.Sample();
     EXPECT_TRUE(s.Processors.empty());
     EXPECT_FALSE(s.MachineLoad);
+}
+
+// A sample of the loads repeats the clocks, temperatures and allowed
+// processors of the last full sample, but still sees the loads move and a
+// processor go offline.
+TEST(ProcessorMonitor, LoadSamplesRepeatTheSlowReadings) {
+    const TFixtureCopy tree("desktop16");
+    TProcessorMonitor monitor(tree.RootText());
+    RProcessorSnapshot s;
+    monitor.Sample(s, TSampleKind::skFull);
+    tree.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "4900000\n");
+    tree.Write("sys/class/hwmon/hwmon2/temp2_input", "81400\n");
+    tree.Write("proc/self/status", "Cpus_allowed_list:\t1-15\n");
+    tree.NextStat();
+    monitor.Sample(s, TSampleKind::skLoads);
+    EXPECT_EQ(s.Processors[0].Load, 1.0);
+    EXPECT_EQ(s.Processors[0].ClockKHz, 3600000);
+    EXPECT_EQ(s.Processors[0].TempMilliC, 64250);
+    EXPECT_EQ(s.Processors[0].Block(), TProcessorBlock::pbNone);
+
+    monitor.Sample(s, TSampleKind::skFull);
+    EXPECT_EQ(s.Processors[0].ClockKHz, 4900000);
+    EXPECT_EQ(s.Processors[0].TempMilliC, 81400);
+    EXPECT_EQ(s.Processors[0].Block(), TProcessorBlock::pbAffinity);
+
+    // A layout change is read at once, with the clocks of the new layout.
+    tree.Write("sys/devices/system/cpu/online", "0-14\n");
+    tree.Write("sys/devices/system/cpu/cpu14/cpufreq/scaling_cur_freq", "1000000\n");
+    monitor.Sample(s, TSampleKind::skLoads);
+    EXPECT_FALSE(s.Processors[15].Online);
+    EXPECT_FALSE(s.Processors[15].ClockKHz);
+    EXPECT_EQ(s.Processors[14].ClockKHz, 1000000);
+}
+
+// Only the watched clocks are read; the others keep theirs, and a new layout
+// reads them all once.
+TEST(ProcessorMonitor, WatchedClocks) {
+    const TFixtureCopy tree("desktop16");
+    TProcessorMonitor monitor(tree.RootText());
+    RProcessorSnapshot s;
+    monitor.Sample(s, TSampleKind::skFull);
+    monitor.WatchClocks(std::vector<int>{1, 99999});
+    for (const char* cpu : {"cpu0", "cpu1"})
+        tree.Write(QString("sys/devices/system/cpu/%1/cpufreq/scaling_cur_freq").arg(cpu),
+                   "1000000\n");
+    monitor.Sample(s, TSampleKind::skFull);
+    EXPECT_EQ(s.Processors[0].ClockKHz, 3600000);
+    EXPECT_EQ(s.Processors[1].ClockKHz, 1000000);
+
+    tree.Write("sys/devices/system/cpu/online", "0-14\n");
+    monitor.Sample(s, TSampleKind::skLoads);
+    EXPECT_EQ(s.Processors[0].ClockKHz, 1000000);
+
+    monitor.WatchClocks(std::nullopt);
+    tree.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "2000000\n");
+    monitor.Sample(s, TSampleKind::skFull);
+    EXPECT_EQ(s.Processors[0].ClockKHz, 2000000);
 }
 
 TEST(ProcessorMonitor, ControlGroupPathCannotLeaveItsFolder) {
