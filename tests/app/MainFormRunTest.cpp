@@ -15,6 +15,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/TestAppData.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -125,8 +126,10 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
     ASSERT_TRUE(WaitFor([&] { return Row(1)->Errors() > 0; }));
     EXPECT_TRUE(QRegularExpression("^\\d+ errors?$").match(Row(1)->StatusText()).hasMatch())
         << Row(1)->StatusText().toStdString();
-    EXPECT_TRUE(Row(1)->Readings()->accessibleName().endsWith(", " + Row(1)->StatusText()));
-    EXPECT_FALSE(Row(1)->styleSheet().isEmpty());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(Row(1)->Readings())
+                    ->text(QAccessible::Name)
+                    .endsWith(", " + Row(1)->StatusText()));
+    EXPECT_TRUE(Row(1)->styleSheet().contains("#f4a9a0")) << "not red";
     EXPECT_EQ(Row(2)->Errors(), 0u);
     EXPECT_TRUE(Row(2)->styleSheet().isEmpty());
     EXPECT_FALSE(AppLogLines()
