@@ -1,5 +1,7 @@
 #include "app/CoreMonitor.h"
 
+#include "app/ReadingTexts.h"
+
 #include <QHashFunctions>
 #include <QMap>
 #include <algorithm>
@@ -19,34 +21,10 @@ QString Percent(double share) {
     return QString::number(Percentage(share)) + " %";
 }
 
-QString Clock(int khz) {
-    if (khz >= 1'000'000)
-        return QString::number(khz / 1e6, 'f', 2) + " GHz";
-    return QString::number(std::lround(khz / 1e3)) + " MHz";
-}
-
-int Degrees(int milliC) {
-    return static_cast<int>(std::lround(milliC / 1e3));
-}
-
-QString Temperature(int milliC) {
-    return QString::number(Degrees(milliC)) + QStringLiteral(" \u00b0C");
-}
-
 // The state texts, shared rather than made anew at each refresh.
 const QString OfflineText = QStringLiteral("offline");
 const QString NotAllowedText = QStringLiteral("not allowed");
 const QString NotPinnedText = QStringLiteral("not pinned");
-
-QString Elapsed(qint64 ms) {
-    const qint64 s = std::max<qint64>(ms, 0) / 1000;
-    if (s < 3600)
-        return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
-    return QString("%1:%2:%3")
-        .arg(s / 3600)
-        .arg((s / 60) % 60, 2, 10, QChar('0'))
-        .arg(s % 60, 2, 10, QChar('0'));
-}
 
 QString Cpu(int id) {
     return "cpu" + QString::number(id);
@@ -281,7 +259,7 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     else if (Test && Test->PinRefused)
         Row.StateText = NotPinnedText;
     else if (Row.Running && Test)
-        Row.StateText = Elapsed(NowMs - Test->StartMs);
+        Row.StateText = DurationText(NowMs - Test->StartMs);
     else
         Row.StateText.clear();
 
@@ -310,9 +288,9 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
         hint << "Test running for " + Row.StateText + ".";
         QStringList extremes;
         if (Test->LowKHz && Test->HighKHz)
-            extremes << "clock " + Clock(*Test->LowKHz) + " to " + Clock(*Test->HighKHz);
+            extremes << "clock " + ClockText(*Test->LowKHz) + " to " + ClockText(*Test->HighKHz);
         if (Test->HottestMilliC)
-            extremes << "hottest " + Temperature(*Test->HottestMilliC);
+            extremes << "hottest " + TemperatureText(*Test->HottestMilliC);
         if (!extremes.isEmpty())
             hint << "Since the test began: " + extremes.join(", ") + ".";
     }
@@ -331,9 +309,9 @@ void TCoreMonitor::DescribeFigures(RCoreRowView& Row, const RProcessorInfo* Info
     if (first || load != Row.LoadKey)
         Row.LoadText = load == -2 ? QString() : load == -1 ? Unknown : Percent(*Row.Load);
     if (first || clock != Row.ClockKey)
-        Row.ClockText = clock == INT_MIN ? QString() : Clock(clock);
+        Row.ClockText = clock == INT_MIN ? QString() : ClockText(clock);
     if (first || temp != Row.TempKey)
-        Row.TempText = temp == INT_MIN ? QString() : Temperature(*Info->TempMilliC);
+        Row.TempText = temp == INT_MIN ? QString() : TemperatureText(*Info->TempMilliC);
     Row.LoadKey = load;
     Row.ClockKey = clock;
     Row.TempKey = temp;

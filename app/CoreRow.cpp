@@ -1,5 +1,7 @@
 #include "app/CoreRow.h"
 
+#include "app/ReadingTexts.h"
+
 #include "app/CoreReadings.h"
 #include "controls/VellCheckBox.h"
 
@@ -65,7 +67,7 @@ QString TCoreRow::StatusText() const {
     if (FLevel < 100)
         parts << QString::number(FLevel) + " %";
     if (FErrors > 0)
-        parts << (FErrors == 1 ? QStringLiteral("1 error") : QString::number(FErrors) + " errors");
+        parts << ErrorCountText(FErrors);
     return parts.join(", ");
 }
 

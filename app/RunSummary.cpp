@@ -1,8 +1,9 @@
 #include "app/RunSummary.h"
 
+#include "app/ReadingTexts.h"
+
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -20,27 +21,7 @@ TRunSummary::RReadings Merged(const TRunSummary::RReadings& a, const TRunSummary
             Merge(a.HottestMilliC, b.HottestMilliC, high)};
 }
 
-QString Clock(int khz) {
-    if (khz >= 1'000'000)
-        return QString::number(khz / 1e6, 'f', 2) + " GHz";
-    return QString::number(std::lround(khz / 1e3)) + " MHz";
-}
-
-QString ErrorCount(std::uint64_t count) {
-    return count == 1 ? QStringLiteral("1 error") : QString::number(count) + " errors";
-}
-
 } // namespace
-
-QString SummaryDuration(qint64 Ms) {
-    const qint64 s = std::max<qint64>(Ms, 0) / 1000;
-    if (s < 3600)
-        return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
-    return QString("%1:%2:%3")
-        .arg(s / 3600)
-        .arg((s / 60) % 60, 2, 10, QChar('0'))
-        .arg(s % 60, 2, 10, QChar('0'));
-}
 
 void TRunSummary::AddTested(int CoreNo, qint64 Ms) {
     FCores[CoreNo].TestedMs += std::max<qint64>(Ms, 0);
@@ -70,7 +51,7 @@ qint64 TRunSummary::TestedMs(int CoreNo) const {
 }
 
 QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 RunMs) const {
-    QStringList lines{"Test run of " + SummaryDuration(RunMs) + "."};
+    QStringList lines{"Test run of " + DurationText(RunMs) + "."};
     for (const std::vector<int>& group : Groups) {
         RCore all;
         QStringList names;
@@ -91,15 +72,15 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
         QStringList workloads;
         for (const TWorkload workload : all.Workloads)
             workloads << WorkloadCaption(workload);
-        QStringList parts{"tested " + SummaryDuration(all.TestedMs)};
+        QStringList parts{"tested " + DurationText(all.TestedMs)};
         if (!workloads.isEmpty())
             parts << workloads.join(", ");
-        parts << ErrorCount(all.Errors);
+        parts << ErrorCountText(all.Errors);
         if (all.Readings.HottestMilliC)
-            parts << "hottest " + QString::number(std::lround(*all.Readings.HottestMilliC / 1e3)) +
-                         QStringLiteral(" \u00b0C");
+            parts << "hottest " + TemperatureText(*all.Readings.HottestMilliC);
         if (all.Readings.LowKHz && all.Readings.HighKHz)
-            parts << "clock " + Clock(*all.Readings.LowKHz) + " to " + Clock(*all.Readings.HighKHz);
+            parts << "clock " + ClockText(*all.Readings.LowKHz) + " to " +
+                         ClockText(*all.Readings.HighKHz);
         lines << names.join(" + ") + ": " + parts.join(", ") + ".";
     }
     return lines.join('\n');

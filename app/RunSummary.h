@@ -47,6 +47,3 @@ private:
 
     std::map<int, RCore> FCores;
 };
-
-// "m:ss", or "h:mm:ss" from an hour on.
-QString SummaryDuration(qint64 Ms);

@@ -1,4 +1,5 @@
 #include "app/RunSummary.h"
+#include "app/ReadingTexts.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -11,7 +12,7 @@ TEST(RunSummary, DurationsReadAsMinutesOrHours) {
     } cases[] = {{-5, "0:00"},         {999, "0:00"},          {61'000, "1:01"},
                  {3'599'999, "59:59"}, {3'600'000, "1:00:00"}, {90'061'000, "25:01:01"}};
     for (const auto& c : cases)
-        EXPECT_EQ(SummaryDuration(c.Ms), c.Text) << c.Ms;
+        EXPECT_EQ(DurationText(c.Ms), c.Text) << c.Ms;
 }
 
 // What is known is said; what was never read is left out; the boxes of a
