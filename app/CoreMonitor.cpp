@@ -229,7 +229,7 @@ RMonitorActions TCoreMonitor::Apply(const RProcessorSnapshot& Snapshot, qint64 N
                 test->Gone = false;
                 actions.RepinCores.emplace_back(row.CoreNo, row.ProcessorId);
             }
-            if (test->Running && !blocked) {
+            if (test->Running && !test->Waiting && !blocked) {
                 if (info->ClockKHz) {
                     test->LowKHz =
                         std::min(test->LowKHz.value_or(*info->ClockKHz), *info->ClockKHz);
@@ -258,19 +258,20 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
         Row.StateText = NotAllowedText;
     else if (Test && Test->PinRefused)
         Row.StateText = NotPinnedText;
-    else if (Row.Running && Test)
+    else if (Row.Running && Test && !Test->Waiting)
         Row.StateText = DurationText(NowMs - Test->StartMs);
     else
         Row.StateText.clear();
 
     // The hint is rebuilt only when what it says changed: most refreshes
     // change the figures alone.
-    const std::size_t key = qHashMulti(
-        0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused, Row.Running,
-        Row.Running ? Row.StateText : QString(), Test ? Test->LowKHz.value_or(0) : 0,
-        Test ? Test->HighKHz.value_or(0) : 0, Test ? Test->HottestMilliC.value_or(0) : 0,
-        Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
-        Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
+    const std::size_t key =
+        qHashMulti(0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused,
+                   Row.Running, Test && Test->Waiting, Row.Running ? Row.StateText : QString(),
+                   Test ? Test->LowKHz.value_or(0) : 0, Test ? Test->HighKHz.value_or(0) : 0,
+                   Test ? Test->HottestMilliC.value_or(0) : 0, Info ? Info->Package : -2,
+                   Info ? Info->Die : -2, Info ? Info->Core : -2,
+                   Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
     if (key == Row.HintKey && !Row.Hint.isEmpty())
         return;
     Row.HintKey = key;
@@ -284,7 +285,9 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     if (Test && Test->PinRefused)
         hint << "The system refused to pin this box's worker to its processor: its load would "
                 "land on whatever processor the system picks.";
-    if (Test && Row.Running && Row.Usable) {
+    if (Test && Row.Running && Row.Usable && Test->Waiting)
+        hint << "Waiting for its turn in the cycle.";
+    else if (Test && Row.Running && Row.Usable) {
         hint << "Test running for " + Row.StateText + ".";
         QStringList extremes;
         if (Test->LowKHz && Test->HighKHz)
@@ -352,6 +355,11 @@ void TCoreMonitor::TestStarted(int CoreNo, qint64 NowMs) {
     test.LowKHz.reset();
     test.HighKHz.reset();
     test.HottestMilliC.reset();
+}
+
+void TCoreMonitor::SetWaiting(int CoreNo, bool Waiting) {
+    if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
+        FTests[static_cast<std::size_t>(CoreNo - 1)].Waiting = Waiting;
 }
 
 void TCoreMonitor::TestStopped(int CoreNo) {

@@ -83,6 +83,9 @@ public:
 
     void TestStarted(int CoreNo, qint64 NowMs);
     void TestStopped(int CoreNo);
+    // A ticked box waiting for its turn in a cycle: no test time, and its
+    // processor's readings are not its test's.
+    void SetWaiting(int CoreNo, bool Waiting);
     // The outcome of a pin asked for in RepinCores; a refusal is warned about.
     QString PinOutcome(int CoreNo, bool Pinned);
 
@@ -107,6 +110,7 @@ public:
 private:
     struct RTestState {
         bool Running = false;
+        bool Waiting = false;
         bool Gone = false; // its processor went away since the start
         bool PinRefused = false;
         qint64 StartMs = 0;

@@ -35,9 +35,10 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
     const int core = static_cast<int>(FBoxes.size());
     Box->installEventFilter(this);
     connect(Box, &QCheckBox::toggled, this, [this, core](bool ticked) {
-        if (ticked)
+        if (ticked) {
             FMonitor.TestStarted(core, FClock.elapsed());
-        else
+            FMonitor.SetWaiting(core, !FStep.isEmpty() && !FStep.contains(core));
+        } else
             FMonitor.TestStopped(core);
         if (FStarted)
             Show();
@@ -62,8 +63,14 @@ TCoreRow* TCoreRows::RowOf(int CoreNo) const {
 }
 
 void TCoreRows::SetCurrent(const QList<int>& CoreNos) {
-    for (std::size_t i = 0; i < FBoxRows.size(); ++i)
-        FBoxRows[i]->SetCurrent(CoreNos.contains(static_cast<int>(i) + 1));
+    FStep = CoreNos;
+    for (std::size_t i = 0; i < FBoxRows.size(); ++i) {
+        const int core = static_cast<int>(i) + 1;
+        FBoxRows[i]->SetCurrent(CoreNos.contains(core));
+        FMonitor.SetWaiting(core, !CoreNos.isEmpty() && !CoreNos.contains(core));
+    }
+    if (FStarted)
+        Show();
 }
 
 void TCoreRows::Follow(TRunController& Tests) {

@@ -48,7 +48,8 @@ public:
 
     // The row of box CoreNo, or null.
     TCoreRow* RowOf(int CoreNo) const;
-    // Highlights the rows of these boxes only.
+    // Highlights the rows of these boxes only, the boxes a cycle tests now;
+    // the other ticked boxes wait for their turn (empty: no cycle).
     void SetCurrent(const QList<int>& CoreNos);
     // The rows show what the tests of Tests find (errors, levels, the core a
     // cycle tests), clear the boxes it asks to clear, and give it the
@@ -88,4 +89,5 @@ private:
     QElapsedTimer FClock;
     bool FStarted = false;
     int FSelected = 0;
+    QList<int> FStep; // the boxes the cycle tests now
 };

@@ -210,6 +210,11 @@ TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {
     EXPECT_FALSE(Row(1)->styleSheet().isEmpty());
     EXPECT_FALSE(Row(2)->Current());
     EXPECT_EQ(Form->Tests()->CurrentStep(), std::vector<int>{1});
+    // The box waiting for its turn shows no test time, from the next refresh on.
+    EXPECT_TRUE(WaitFor([&] { return Row(1)->Readings()->ReadingsText().contains("running"); }));
+    EXPECT_FALSE(Row(2)->Readings()->ReadingsText().contains("running"))
+        << Row(2)->Readings()->ReadingsText().toStdString();
+    EXPECT_TRUE(Row(2)->toolTip().contains("Waiting for its turn in the cycle."));
     Form->btnStopAll->click();
     EXPECT_FALSE(Row(1)->Current());
     EXPECT_TRUE(Row(1)->styleSheet().isEmpty());
