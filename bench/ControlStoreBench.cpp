@@ -1,5 +1,6 @@
 // A form of 200 supported controls saved and loaded in full through the
 // library-control store, every key one atomic replacement of the settings file.
+#include "bench/OffscreenBenchmarks.h"
 #include "settings/widgets/IFormStoreHost.h"
 #include "settings/widgets/IniFileVCL.h"
 
@@ -84,10 +85,5 @@ BENCHMARK(BM_FullLoad200Controls)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The file list reading a folder of 10,000 files again and keeping its
 // selection by name.
+#include "bench/OffscreenBenchmarks.h"
 #include "controls/VellFileList.h"
 
 #include <QApplication>
@@ -30,10 +31,5 @@ BENCHMARK(BM_RereadTenThousandFilesKeepingTheSelection)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

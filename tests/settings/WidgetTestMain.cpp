@@ -1,5 +1,7 @@
 // The main of the store and control tests that need widgets but not the frame:
 // a throw-away home, the offscreen platform and a plain application object.
+#include "tests/support/main/ThrowAwayHome.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,10 +16,7 @@ extern "C" const char* __tsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseThrowAwayHome(home);
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 // file the program would write, then the application object of the platform.
 #include "frame/Application.h"
 #include "platform/FixedFileInfo.h"
+#include "tests/support/main/ThrowAwayHome.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@ PYRO_DEFINE_VERSION_RECORD(2, 5, 7, 1234);
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseThrowAwayHome(home);
     testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     return RUN_ALL_TESTS();
