@@ -204,6 +204,8 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
 TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {
     Start();
     Options().chkCycle->setChecked(true);
+    // Steps of 5 s here: the cycle must not move on before the rows refresh.
+    Options().spnCycle->SetValue(50);
     Box(1)->click();
     Box(2)->click();
     EXPECT_TRUE(Row(1)->Current());
