@@ -141,15 +141,15 @@ void TCoreMonitor::LayOut(const RProcessorSnapshot& Snapshot, int CoreCount) {
     FTests.assign(static_cast<std::size_t>(CoreCount), RTestState{});
     FHybrid = Snapshot.Hybrid;
     // Physical cores numbered in order of their first processor; an offline
-    // processor joins the core whose online siblings name it.
-    std::map<std::pair<int, int>, int> keyOfCore;
+    // processor joins the core whose online siblings name it. The sibling
+    // lists group the threads: core numbers alone may repeat across clusters.
+    std::map<int, int> keyOfCore; // first thread -> core key
     std::map<int, int> keyOfId;
     for (const RProcessorInfo& p : Snapshot.Processors) {
-        if (!p.Online || p.Core < 0)
+        if (!p.Online || (p.Core < 0 && p.Siblings.empty()))
             continue;
         const auto at =
-            keyOfCore.emplace(std::make_pair(p.Package, p.Core), static_cast<int>(keyOfCore.size()))
-                .first;
+            keyOfCore.emplace(p.FirstThread(), static_cast<int>(keyOfCore.size())).first;
         keyOfId[p.Id] = at->second;
         for (const int sibling : p.Siblings)
             keyOfId.emplace(sibling, at->second);

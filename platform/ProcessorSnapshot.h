@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,11 +20,16 @@ struct RProcessorInfo {
     int Package = -1;
     int Die = -1;
     int Core = -1;             // the core's number within its package
-    std::vector<int> Siblings; // the other processors of the same core
+    std::vector<int> Siblings; // the other processors of the same core, increasing
     TCoreKind Kind = TCoreKind::ckUnknown;
     std::optional<double> Load; // busy share since the previous refresh, 0 to 1
     std::optional<int> ClockKHz;
     std::optional<int> TempMilliC;
+
+    // The lowest id of the processors of this core, the same for each of them. It comes from
+    // the kernel's sibling lists, never from Core: on some machines core numbers restart in
+    // each cluster. The processor itself when the system named no siblings.
+    int FirstThread() const { return Siblings.empty() ? Id : std::min(Id, Siblings.front()); }
 
     TProcessorBlock Block() const {
         if (!Online)

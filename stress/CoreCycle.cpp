@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 
 std::vector<std::vector<int>> CoreCycleSteps(const std::vector<int>& Cpus,
                                              const RProcessorSnapshot& Snapshot,
@@ -10,14 +9,11 @@ std::vector<std::vector<int>> CoreCycleSteps(const std::vector<int>& Cpus,
     std::vector<int> sorted = Cpus;
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::vector<int>> steps;
-    std::map<std::pair<int, int>, std::size_t> stepOfCore; // (package, core) to step
+    std::map<int, std::size_t> stepOfCore; // a core's first thread to its step
     for (int cpu : sorted) {
         const RProcessorInfo* info = Snapshot.Find(cpu);
-        if (info == nullptr || info->Core < 0) {
-            steps.push_back({cpu});
-            continue;
-        }
-        const auto [at, added] = stepOfCore.try_emplace({info->Package, info->Core}, steps.size());
+        const int core = info != nullptr ? info->FirstThread() : cpu;
+        const auto [at, added] = stepOfCore.try_emplace(core, steps.size());
         if (added)
             steps.push_back({cpu});
         else if (Threads == TCycleThreads::ctAllThreads)

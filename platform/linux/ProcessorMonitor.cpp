@@ -39,6 +39,15 @@ bool Contains(const std::vector<int>& sorted, int id) {
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
+// The processors of the core of processor Id. The kernel's list always holds the processor
+// itself, so a list without it (an empty one too) is as damaged as a garbled one.
+std::optional<std::vector<int>> ReadSiblingList(const std::string& path, int id) {
+    std::optional<std::vector<int>> list = ReadCpuList(path);
+    if (list && !Contains(*list, id))
+        list.reset();
+    return list;
+}
+
 int TopologyNumber(const std::string& path) {
     const std::optional<long long> value = ReadInteger(path);
     return value && *value >= 0 && *value <= 0xFFFF'FFFLL ? static_cast<int>(*value) : -1;
@@ -189,8 +198,9 @@ bool TProcessorMonitor::LayoutChanged() {
         onlineText ? ParseCpuList(*onlineText, MaxProcessors - 1) : std::nullopt;
     std::optional<std::vector<int>> present =
         presentText ? ParseCpuList(*presentText, MaxProcessors - 1) : std::nullopt;
-    // Without a present list, every processor that is online or has a folder.
-    if (!present) {
+    // Without a present list, every processor that is online or has a folder. The boot
+    // processor is always present, so an empty list is a damaged one.
+    if (!present || present->empty()) {
         std::set<int> ids;
         if (online)
             ids.insert(online->begin(), online->end());
@@ -240,9 +250,10 @@ void TProcessorMonitor::ReadTopology(RProcessorInfo& Info) const {
     Info.Core = TopologyNumber(Path(CpuPath(Info.Id, "topology/core_id")));
     // core_cpus_list is the newer name of thread_siblings_list.
     std::optional<std::vector<int>> siblings =
-        ReadCpuList(Path(CpuPath(Info.Id, "topology/core_cpus_list")));
+        ReadSiblingList(Path(CpuPath(Info.Id, "topology/core_cpus_list")), Info.Id);
     if (!siblings)
-        siblings = ReadCpuList(Path(CpuPath(Info.Id, "topology/thread_siblings_list")));
+        siblings =
+            ReadSiblingList(Path(CpuPath(Info.Id, "topology/thread_siblings_list")), Info.Id);
     if (siblings)
         for (const int id : *siblings)
             if (id != Info.Id)

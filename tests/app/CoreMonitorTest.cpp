@@ -102,6 +102,26 @@ TEST(CoreMonitorFixtures, GroupingPicksAndReadings) {
           {64, "100 %", "2.45 GHz", "60 \u00b0C"},
           {192, "", "", ""}},
          "Whole machine: 44 %"},
+        {"biglittle8",
+         8,
+         8,
+         {{0, "E1"}, {3, "E4"}, {4, "P5"}, {7, "P8"}},
+         {},
+         Range(1, 8),
+         Range(5, 8),
+         Range(1, 4),
+         {{0, "100 %", "1.80 GHz", "45 \u00b0C"}, {4, "100 %", "2.40 GHz", "45 \u00b0C"}},
+         "Whole machine: 44 %"},
+        {"emptylists4",
+         3,
+         4,
+         {{0, "1a"}, {2, "1b"}, {1, "2"}, {3, ""}},
+         {{3, "offline"}},
+         {1, 2},
+         {},
+         {},
+         {{0, "100 %", "2.00 GHz", ""}, {3, "", "", ""}},
+         "Whole machine: 58 %"},
         {"broken",
          3,
          3,
@@ -163,6 +183,18 @@ TEST(CoreMonitorFixtures, ServerHintsNameTheCoreItsSiblingAndWhyARowIsGreyed) {
     EXPECT_TRUE(RowOfCpu(m, 192).Hint.contains("Offline: the system has switched"));
     EXPECT_EQ(RowOfCpu(m, 128).Caption, "Core 129");
     EXPECT_TRUE(RowOfCpu(m, 0).Hint.contains("Shares its core with Core 129 (cpu128)."));
+}
+
+// Sibling lists that are empty or leave the processor out are damaged: the
+// other name of the list, or none, is read instead.
+TEST(CoreMonitorFixtures, DamagedSiblingListsAreNotTakenForSingleThreads) {
+    const TFixtureCopy tree("emptylists4");
+    TCoreMonitor m(tree.RootText());
+    m.Start(3, {}, 0);
+    const auto firstLine = [&](int cpu) { return RowOfCpu(m, cpu).Hint.section('\n', 0, 0); };
+    EXPECT_EQ(firstLine(0), "cpu0: package 0, die 0, core 0. Shares its core with Core 3 (cpu2).");
+    EXPECT_EQ(firstLine(2), "cpu2: package 0, die 0, core 0. Shares its core with Core 1 (cpu0).");
+    EXPECT_EQ(firstLine(1), "cpu1: package 0, die 0, core 1.");
 }
 
 TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {

@@ -4,11 +4,12 @@
 
 namespace {
 
-RProcessorInfo Processor(int Id, int Package, int Core) {
+RProcessorInfo Processor(int Id, int Package, int Core, std::vector<int> Siblings = {}) {
     RProcessorInfo info;
     info.Id = Id;
     info.Package = Package;
     info.Core = Core;
+    info.Siblings = std::move(Siblings);
     return info;
 }
 
@@ -18,7 +19,7 @@ RProcessorInfo Processor(int Id, int Package, int Core) {
 RProcessorSnapshot Machine() {
     RProcessorSnapshot snapshot;
     for (int id = 0; id < 8; ++id)
-        snapshot.Processors.push_back(Processor(id, id % 4 / 2, id % 2));
+        snapshot.Processors.push_back(Processor(id, id % 4 / 2, id % 2, {id ^ 4}));
     snapshot.Processors.push_back(Processor(8, -1, -1));
     return snapshot;
 }
@@ -33,6 +34,16 @@ TEST(CoreCycle, OneStepPerCore) {
     EXPECT_EQ(CoreCycleSteps({5, 2}, Machine(), TCycleThreads::ctFirstThread),
               (std::vector<std::vector<int>>{{2}, {5}}));
     EXPECT_TRUE(CoreCycleSteps({}, Machine(), TCycleThreads::ctAllThreads).empty());
+}
+
+// Two clusters whose core numbers both run 0 to 3, one thread per core: the
+// sibling lists, not the core numbers, say which threads share a core.
+TEST(CoreCycle, CoreNumbersRepeatingAcrossClustersAreSeparateCores) {
+    RProcessorSnapshot snapshot;
+    for (int id = 0; id < 8; ++id)
+        snapshot.Processors.push_back(Processor(id, 0, id % 4));
+    EXPECT_EQ(CoreCycleSteps({0, 1, 2, 3, 4, 5, 6, 7}, snapshot, TCycleThreads::ctAllThreads),
+              (std::vector<std::vector<int>>{{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}));
 }
 
 } // namespace
