@@ -4,17 +4,27 @@
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
 #include "log/widgets/LogVerbFilter.h"
+#include "platform/Failure.h"
 #include "settings/widgets/FormPlacement.h"
+#include "system/MessageBoxes.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
 constexpr int Margin = 3;
+// A viewer opens this far right of and below the window it was opened from.
+constexpr int ViewerOffset = 30;
+
+const QString RtfFilter = QStringLiteral("Rich Text Format (*.rtf)|*.rtf|All files (*.*)|*.*");
+const QString LogFileFilter =
+    QStringLiteral("Logs (*.ramlog *.txt)|*.ramlog;*.txt|All files (*.*)|*.*");
 
 QCheckBox* MakeCheckBox(QWidget* Parent, const QString& Caption, int Width) {
     auto* Box = new QCheckBox(Caption, Parent);
@@ -106,9 +116,11 @@ void TfrmRamLog::CreateBottomBar() {
     Row->addWidget(trkLogVerb, 1);
     Row->addWidget(btnClear);
 
-    connect(chkShowDate, &QCheckBox::clicked, this, &TfrmRamLog::chkShowDateClick);
-    connect(chkShowTime, &QCheckBox::clicked, this, &TfrmRamLog::chkShowTimeClick);
-    connect(chkLogOnError, &QCheckBox::clicked, this, &TfrmRamLog::chkLogOnErrorClick);
+    // The state change, not the click: a box ticked by assistive technology or from code
+    // must take effect as well.
+    connect(chkShowDate, &QCheckBox::toggled, this, &TfrmRamLog::chkShowDateClick);
+    connect(chkShowTime, &QCheckBox::toggled, this, &TfrmRamLog::chkShowTimeClick);
+    connect(chkLogOnError, &QCheckBox::toggled, this, &TfrmRamLog::chkLogOnErrorClick);
     connect(btnClear, &QPushButton::clicked, this, &TfrmRamLog::btnClearClick);
 }
 
@@ -120,8 +132,15 @@ void TfrmRamLog::CreatePopupMenu() {
     mnuCopyFiltered->setEnabled(false);
     mnuCopyAll = PopupMenu->addAction(QStringLiteral("Copy all (unfiltered)"));
     mnuCopyAll->setToolTip(QStringLiteral("Returns all lines, even if a filter is applied."));
+    PopupMenu->addSeparator();
+    mnuSaveRtf = PopupMenu->addAction(QStringLiteral("Save as RTF\u2026"));
+    mnuOpenLog = PopupMenu->addAction(QStringLiteral("Open log file\u2026"));
+    mnuOpenLog->setToolTip(
+        QStringLiteral("Shows a saved log or a log from pyrolane-run in a window of its own."));
     connect(mnuCopy, &QAction::triggered, this, &TfrmRamLog::mnuCopyClick);
     connect(mnuCopyAll, &QAction::triggered, this, &TfrmRamLog::mnuCopyAllClick);
+    connect(mnuSaveRtf, &QAction::triggered, this, &TfrmRamLog::mnuSaveRtfClick);
+    connect(mnuOpenLog, &QAction::triggered, this, &TfrmRamLog::mnuOpenLogClick);
     Log->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Log, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         mnuCopy->setEnabled(Log->Row() > 0);
@@ -142,12 +161,38 @@ void TfrmRamLog::AttachRamLog(TRamLog& RamLog) {
     chkLogOnError->setChecked(RamLog.ShowOnError);
 }
 
+TfrmRamLog* TfrmRamLog::CreateForLogFile(QWidget* Owner, const QString& FileName) {
+    auto Viewer = std::make_unique<TfrmRamLog>(Owner);
+    Viewer->MakeReadOnly(FileName);
+    // The lines go into the grid's own log, which lives as long as the window.
+    try {
+        if (!Viewer->Log->RamLog()->LoadFromFile(FileName)) {
+            MsgBoxError(QStringLiteral("This is not a log file of this program: ") + FileName);
+            return nullptr;
+        }
+    } catch (const Failure& Error) {
+        MsgBoxError(QStringLiteral("Cannot read the log file ") + FileName + ": " +
+                    Error.Message());
+        return nullptr;
+    }
+    Viewer->Log->Populate();
+    return Viewer.release();
+}
+
+void TfrmRamLog::MakeReadOnly(const QString& FileName) {
+    FReadOnly = true;
+    setWindowTitle(QStringLiteral("Log - ") + QFileInfo(FileName).fileName());
+    chkLogOnError->setChecked(false);
+    chkLogOnError->setEnabled(false);
+    btnClear->setEnabled(false);
+}
+
 // Closing frees the window (it is deleted on close), so this also runs when it is closed.
 void TfrmRamLog::FormDestroy() {
     if (FAttached && FAttached->LogObserver() == Log)
         FAttached->UnregisterLogObserver();
     FAttached = nullptr;
-    if (AppData)
+    if (AppData && !FReadOnly)
         SaveFormState(this, flPosOnly);
 }
 
@@ -179,4 +224,34 @@ void TfrmRamLog::mnuCopyClick() {
 
 void TfrmRamLog::mnuCopyAllClick() {
     Log->CopyAll();
+}
+
+void TfrmRamLog::mnuSaveRtfClick() {
+    if (!AppData)
+        return;
+    QString FileName = AppData->LastUsedFolder() + QStringLiteral("Log.rtf");
+    if (!AppData->PromptToSaveFile(FileName, RtfFilter, QStringLiteral("rtf"),
+                                   QStringLiteral("Save the log as RTF")))
+        return;
+    try {
+        Log->SaveAsRtf(FileName);
+    } catch (const Failure& Error) {
+        MsgBoxError(QStringLiteral("Cannot save the log: ") + Error.Message());
+    }
+}
+
+void TfrmRamLog::mnuOpenLogClick() {
+    if (!AppData)
+        return;
+    QString FileName = AppData->LastUsedFolder();
+    if (!AppData->PromptToLoadFile(FileName, LogFileFilter, QStringLiteral("Open log file")))
+        return;
+    // A viewer goes with the window this one goes with (the main window), so that it stays
+    // when this one is closed.
+    QWidget* Owner = parentWidget() ? parentWidget() : this;
+    TfrmRamLog* Viewer = CreateForLogFile(Owner, FileName);
+    if (!Viewer)
+        return;
+    Viewer->move(pos() + QPoint(ViewerOffset, ViewerOffset));
+    Viewer->show();
 }
