@@ -16,6 +16,7 @@
 #include "system/Shell.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,6 +129,8 @@ void TMainForm::CreateControls() {
     btnNew = MakeButton(this, "New instance", "Start an instance of itself");
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
     btnLog = MakeButton(this, "Log", "Show the log");
+    chkStartAtLogOn = new QCheckBox("Start at log-on", this);
+    chkStartAtLogOn->setToolTip("Start this program when you log on to the desktop");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
     connect(btnStopAll, &QPushButton::clicked, this, &TMainForm::btnStopAllClick);
     connect(btnNew, &QPushButton::clicked, this, &TMainForm::btnNewClick);
@@ -144,7 +147,9 @@ void TMainForm::CreateControls() {
     Logo->setPixmap(QPixmap::fromImage(LoadLogo()));
     Logo->setScaledContents(true);
     Logo->setAlignment(Qt::AlignCenter);
-    Logo->setToolTip("OS supported: Windows 2000 or higher");
+    // Built against one Qt, the program runs with that one or any later Qt 6.
+    Logo->setToolTip(
+        QString("OS supported: Linux, with Qt %1 or a later Qt 6").arg(QT_VERSION_STR));
 
     pnlRunOptions = new TRunOptionsPanel(this);
 }
@@ -153,8 +158,8 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(),
-                 {btnStartAll, btnStopAll, btnLog, btnNew, edtMask, btnTaskMgr, lblHomePage});
+    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, chkStartAtLogOn, btnNew, edtMask,
+                               btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -170,6 +175,7 @@ void TMainForm::resizeEvent(QResizeEvent* Event) {
     btnStartAll->setGeometry(AnchorTopRight({139, 119, 114, 28}, w));
     btnStopAll->setGeometry(AnchorTopRight({139, 150, 114, 28}, w));
     btnLog->setGeometry(AnchorTopRight({139, 196, 114, 28}, w));
+    chkStartAtLogOn->setGeometry(AnchorTopRight({139, 232, 130, 22}, w));
     edtMask->setGeometry(AnchorTopRight({126, 51, 138, 23}, w));
     lblMask->setGeometry(AnchorTopRight({126, 33, 74, 15}, w));
     btnNew->setGeometry(AnchorBottom({143, 348, 113, 31}, w, h));
@@ -195,6 +201,10 @@ void TMainForm::LateInit() {
     FRows->Start(FWorkers.PinRefused());
     show();
     lblHomePage->SetLink(HomePage());
+    // Shown as loaded: the application object has already written or removed
+    // the entry for this start, so only a change by the user acts.
+    chkStartAtLogOn->setChecked(AppData && AppData->AutoStartUp);
+    connect(chkStartAtLogOn, &QCheckBox::toggled, this, &TMainForm::chkStartAtLogOnClick);
 }
 
 void TMainForm::CreateTests() {
@@ -283,6 +293,17 @@ void TMainForm::btnNewClick() {
 
 void TMainForm::btnLogClick() {
     AppData->PopUpLogWindow();
+}
+
+// The setting is saved with the others at closing; the entry changes at once.
+void TMainForm::chkStartAtLogOnClick() {
+    if (!AppData)
+        return;
+    const bool on = chkStartAtLogOn->isChecked();
+    AppData->AutoStartUp = on;
+    if (!TAppData::RunFileAtWinStartUp(QCoreApplication::applicationFilePath(), on))
+        MsgBoxWarning(on ? "Cannot add the entry that starts this program at log-on."
+                         : "Cannot remove the entry that starts this program at log-on.");
 }
 
 void TMainForm::btnTaskMgrClick() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -69,6 +70,8 @@ public:
     QLineEdit* edtMask = nullptr;
     QPushButton* btnTaskMgr = nullptr;
     QPushButton* btnLog = nullptr;
+    // Shows and changes the application's AutoStartUp setting.
+    QCheckBox* chkStartAtLogOn = nullptr;
     TRunOptionsPanel* pnlRunOptions = nullptr;
 
 protected:
@@ -87,6 +90,7 @@ private:
     void btnNewClick();
     void btnTaskMgrClick();
     void btnLogClick();
+    void chkStartAtLogOnClick();
     void FormDestroy();
 
     int FCoreCount = 0;

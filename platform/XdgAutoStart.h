@@ -6,7 +6,8 @@
 // <Folder>/<Name>.desktop, by default in SettingsFolder() + "autostart/".
 // Its Exec line is the program's full path as one quoted argument, escaped by
 // the desktop-entry rules, so no character of the path (blanks, quotes, "$",
-// "`", "\", "%", line breaks) can change what is run.
+// "`", "\", "%", line breaks) can change what is run. Its TryExec line names
+// the same path, so that the entry does nothing once the program is gone.
 class TXdgAutoStart final : public IAutoStart {
 public:
     explicit TXdgAutoStart(const QString& Folder = DefaultFolder());

@@ -69,8 +69,10 @@ QString TXdgAutoStart::ExecValue(const QString& FilePath) {
 bool TXdgAutoStart::Add(const QString& Name, const QString& FilePath) {
     if (!IsEntryName(Name) || !CreateDirectoryPath(FFolder))
         return false;
+    // TryExec makes the desktop skip the entry once the program is removed.
     const QString entry = "[Desktop Entry]\nType=Application\nName=" + EscapeString(Name) +
-                          "\nExec=" + ExecValue(FilePath) + "\n";
+                          "\nTryExec=" + EscapeString(FilePath) + "\nExec=" + ExecValue(FilePath) +
+                          "\n";
     return ReplaceFileContents(EntryFileName(Name), entry.toUtf8());
 }
 

@@ -2,13 +2,18 @@
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
+#include "platform/XdgAutoStart.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/TestAppData.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +206,10 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         {Form->btnStartAll, {139 + Readings, 119, 114, 28}, "Test all", ""},
         {Form->btnStopAll, {139 + Readings, 150, 114, 28}, "Stop all tests", ""},
         {Form->btnLog, {139 + Readings, 196, 114, 28}, "Log", "Show the log"},
+        {Form->chkStartAtLogOn,
+         {139 + Readings, 232, 130, 22},
+         "Start at log-on",
+         "Start this program when you log on to the desktop"},
         {Form->btnNew,
          {143 + Readings, 348, 113, 31},
          "New instance",
@@ -209,7 +218,7 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         {Form->Logo,
          {0, 436 + Panel, 284 + Readings, 83},
          "",
-         "OS supported: Windows 2000 or higher"},
+         "OS supported: Linux, with Qt " QT_VERSION_STR " or a later Qt 6"},
     };
     for (const auto& d : design) {
         EXPECT_EQ(d.Control->geometry(), d.Bounds) << d.Caption.toStdString();
@@ -225,18 +234,18 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     EXPECT_EQ(Form->Logo->pixmap().size(), QSize(284, 83));
 
     // Assistive technology sees each control under its caption.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{Box(1), Box(2), Form->btnStartAll, Form->btnStopAll,
-                                         Form->btnLog, Form->btnNew, Form->btnTaskMgr,
-                                         Form->lblHomePage}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog,
+             Form->chkStartAtLogOn, Form->btnNew, Form->btnTaskMgr, Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), control->property("text").toString());
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll, Form->btnStopAll,
-                        Form->btnLog,     Form->btnNew, Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),           Box(2),          Form->btnStartAll,
+                        Form->btnStopAll, Form->btnLog,    Form->chkStartAtLogOn,
+                        Form->btnNew,     Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
@@ -262,4 +271,37 @@ TEST_F(MainFormTest, ManyProcessorsScrollInsideTheGroup) {
     ASSERT_EQ(Form->CoreBoxes().size(), 64u);
     EXPECT_EQ(Form->grpCores->height(), 402);
     EXPECT_EQ(Form->Workers().Threads().size(), 64u);
+}
+
+// "Start at log-on" shows the AutoStartUp setting as loaded and changes it, and
+// the log-on entry with it, at once; the window itself writes no entry at start.
+TEST_F(MainFormTest, StartAtLogOnShowsAndChangesTheSetting) {
+    const QString entry = TXdgAutoStart().EntryFileName(TAppData::AppShortName());
+    QFile::remove(entry);
+    const bool kept = AppData->AutoStartUp;
+    for (const bool stored : {true, false}) {
+        AppData->AutoStartUp = stored;
+        Start(1);
+        EXPECT_EQ(Form->chkStartAtLogOn->isChecked(), stored);
+        EXPECT_FALSE(QFile::exists(entry)) << "no entry written by showing the setting";
+    }
+
+    Form->chkStartAtLogOn->click();
+    EXPECT_TRUE(AppData->AutoStartUp);
+    EXPECT_TRUE(ReadBytes(entry).contains(
+        ("Exec=" + TXdgAutoStart::ExecValue(QCoreApplication::applicationFilePath())).toUtf8()));
+    Form->chkStartAtLogOn->setChecked(false);
+    EXPECT_FALSE(AppData->AutoStartUp);
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+
+    // An entry that cannot be written is said; the setting stays as the user chose.
+    const QString folder = TXdgAutoStart::DefaultFolder().chopped(1);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(WriteBytes(folder, "a file where the folder goes"));
+    Form->chkStartAtLogOn->click();
+    EXPECT_TRUE(AppData->AutoStartUp);
+    EXPECT_EQ(Boxes.LastText(), "Cannot add the entry that starts this program at log-on.");
+    QFile::remove(folder);
+    AppData->AutoStartUp = kept;
 }

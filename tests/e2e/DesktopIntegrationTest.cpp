@@ -82,7 +82,8 @@ TEST_F(DesktopIntegration, InstalledProgramFindsItsPageAndStartsAtLogOnFromWhere
     window = X.WaitForWindow("Pyrolane v", 30000);
     ASSERT_NE(window, 0u);
     const QByteArray entry = ReadBytes(Home.filePath(".config/autostart/pyrolane.desktop"));
-    EXPECT_TRUE(entry.contains("Exec=\"" + QFile::encodeName(exe) + "\"\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(exe) + "\"\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + QFile::encodeName(exe) + "\n")) << entry.constData();
     CloseAndWait(window);
 }
 

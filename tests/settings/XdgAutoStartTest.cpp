@@ -58,6 +58,7 @@ TEST(XdgAutoStart, EntryFileRunsTheQuotedProgram) {
     EXPECT_EQ(autoStart.EntryFileName("Pyrolane"), entry);
     EXPECT_TRUE(autoStart.Add("Pyrolane", "/opt/my apps/Pyrolane"));
     EXPECT_EQ(ReadBytes(entry), QByteArray("[Desktop Entry]\nType=Application\nName=Pyrolane\n"
+                                           "TryExec=/opt/my apps/Pyrolane\n"
                                            "Exec=\"/opt/my apps/Pyrolane\"\n"));
     EXPECT_TRUE(autoStart.Remove("Pyrolane"));
     EXPECT_FALSE(QFileInfo::exists(entry));
