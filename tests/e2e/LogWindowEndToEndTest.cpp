@@ -86,11 +86,12 @@ TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     ASSERT_NE(Log, 0u) << "the log window never showed";
     EXPECT_EQ(X.Title(Log), "Log");
 
-    // Right click in the grid, then the menu's last item: "Copy all (unfiltered)".
+    // Right click in the grid, then "Copy all (unfiltered)", the third item from the end
+    // (below it: "Save as RTF…" and "Open log file…").
     Xdotool(X.Display(), {"mousemove", "--window", QString::number(Log), "200", "100"});
     Xdotool(X.Display(), {"click", "3"});
     QThread::msleep(300);
-    Xdotool(X.Display(), {"key", "Up", "Return"});
+    Xdotool(X.Display(), {"key", "Up", "Up", "Up", "Return"});
     QThread::msleep(300);
     const QString Copied = ClipboardText(X.Display());
     EXPECT_TRUE(Copied.contains("Core 1 (processor 1): test started.")) << Copied.toStdString();
