@@ -1,6 +1,6 @@
 #include "app/CoreMonitor.h"
 
-#include "app/ReadingTexts.h"
+#include "run/ReadingTexts.h"
 
 #include <QHashFunctions>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "app/CoreRows.h"
 
 #include "app/CoreRow.h"
-#include "app/RunController.h"
+#include "run/RunController.h"
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
 

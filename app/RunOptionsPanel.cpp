@@ -1,7 +1,7 @@
 #include "app/RunOptionsPanel.h"
 
 #include "app/CoreRows.h"
-#include "app/RunController.h"
+#include "run/RunController.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/VellCheckBox.h"
 #include "controls/VellSpinEditSplit.h"
