@@ -225,17 +225,18 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     EXPECT_EQ(Form->Logo->pixmap().size(), QSize(284, 83));
 
     // Assistive technology sees each control under its caption.
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog, Form->btnNew,
-             Form->btnTaskMgr, Form->lblHomePage}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Box(1), Box(2), Form->btnStartAll, Form->btnStopAll,
+                                         Form->btnLog, Form->btnNew, Form->btnTaskMgr,
+                                         Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), control->property("text").toString());
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),       Box(2),       Form->btnStartAll, Form->btnStopAll,
-                        Form->btnLog, Form->btnNew, Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll, Form->btnStopAll,
+                        Form->btnLog,     Form->btnNew, Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
