@@ -316,6 +316,7 @@ void TRunController::StopOnErrors() {
             stop.push_back(core);
     }
     for (const int core : stop) {
+        Core(core).StoppedOnError = true;
         Write(lvWarnings, QString("%1: test stopped on error.").arg(CoreName(core)));
         emit ClearAsked(core);
         // Without a window to clear the box, the test stops here all the same.
@@ -378,6 +379,7 @@ void TRunController::BeginRun() {
         if (FSummary.Errors(core) > 0)
             red.push_back(core);
         Core(core).Counted = 0;
+        Core(core).StoppedOnError = false;
         Core(core).Tally = {};
     }
     FSummary.Clear();

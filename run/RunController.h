@@ -112,6 +112,8 @@ public:
     // Exact counts of box CoreNo this run.
     std::uint64_t Errors(int CoreNo) const { return FSummary.Errors(CoreNo); }
     RWorkCounts Counts(int CoreNo, TWorkload Workload) const;
+    // Box CoreNo was stopped on a wrong result this run.
+    bool StoppedOnError(int CoreNo) const { return Valid(CoreNo) && Core(CoreNo).StoppedOnError; }
     // The wrong results of box CoreNo and Workload logged in full this run.
     const std::vector<RStressError>& Details(int CoreNo, TWorkload Workload) const;
     // The boxes tested now by the cycle; empty when not cycling.
@@ -149,6 +151,7 @@ private:
         qint64 Since = 0;          // when its worker last started
         std::uint64_t Counted = 0; // errors counted this run
         bool StopDue = false;      // it found an error as its worker was taken away
+        bool StoppedOnError = false;
         std::array<RWorkTally, WorkloadCount> Tally;
     };
 

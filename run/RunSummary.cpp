@@ -55,6 +55,11 @@ std::uint64_t TRunSummary::Errors(int CoreNo) const {
     return at == FCores.end() ? 0 : at->second.Errors;
 }
 
+TRunSummary::RReadings TRunSummary::Readings(int CoreNo) const {
+    const auto at = FCores.find(CoreNo);
+    return at == FCores.end() ? RReadings{} : at->second.Readings;
+}
+
 qint64 TRunSummary::TestedMs(int CoreNo) const {
     const auto at = FCores.find(CoreNo);
     return at == FCores.end() ? 0 : at->second.TestedMs;

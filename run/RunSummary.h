@@ -37,6 +37,7 @@ public:
     void NoteReadings(int CoreNo, const RReadings& Readings);
 
     std::uint64_t Errors(int CoreNo) const;
+    RReadings Readings(int CoreNo) const;
     qint64 TestedMs(int CoreNo) const;
 
     // One line per group of boxes that were tested (a box alone, or in a cycle
