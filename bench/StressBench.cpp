@@ -222,12 +222,13 @@ double LoopFlops(TInstructionSet Set, std::chrono::milliseconds Span) {
     double (*loop)() = Set == TInstructionSet::isAvx512    ? RegisterOnly512
                        : Set == TInstructionSet::isAvx2Fma ? RegisterOnly256
                                                            : RegisterOnly128;
+    // The clock is a system call: read once in many loops, it costs nothing.
+    constexpr std::uint64_t CallsPerRead = 1000;
     const auto start = ThreadTime();
     std::uint64_t calls = 0;
-    while (ThreadTime() - start < Span) {
-        benchmark::DoNotOptimize(loop());
-        ++calls;
-    }
+    while (ThreadTime() - start < Span)
+        for (std::uint64_t i = 0; i < CallsPerRead; ++i, ++calls)
+            benchmark::DoNotOptimize(loop());
     const double seconds = std::chrono::duration<double>(ThreadTime() - start).count();
     return static_cast<double>(calls) * static_cast<double>(WorkPerBatch(TWorkload::wlFloat)) /
            seconds;
