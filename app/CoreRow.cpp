@@ -1,6 +1,6 @@
 #include "app/CoreRow.h"
 
-#include "app/ReadingTexts.h"
+#include "run/ReadingTexts.h"
 
 #include "app/CoreReadings.h"
 #include "controls/VellCheckBox.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MyThread.h"
+#include "run/SpinWorkers.h"
 
 #include <memory>
 #include <vector>
@@ -8,10 +9,10 @@
 // The stress workers of the main window, one per logical processor, worker k
 // (from 0) loading processor k + 1. All are created suspended; Run resumes or
 // suspends one; Shutdown stops and frees them all.
-class TCoreWorkers final {
+class TCoreWorkers final : public TSpinWorkers {
 public:
     TCoreWorkers() = default;
-    ~TCoreWorkers();
+    ~TCoreWorkers() override;
     TCoreWorkers(const TCoreWorkers&) = delete;
     TCoreWorkers& operator=(const TCoreWorkers&) = delete;
 
@@ -23,7 +24,7 @@ public:
     // Resumes (Run) or suspends the first worker whose CoreID is CoreID;
     // nothing happens when none matches. Each request goes to the thread as
     // it is: the caller keeps resumes and suspends balanced.
-    void Run(int CoreID, bool Run);
+    void Run(int CoreID, bool Run) override;
 
     // From the last worker to the first: stop marker and terminate for all,
     // then free each (which resumes a suspended or never-started worker once

@@ -3,7 +3,6 @@
 #include "app/CoreRows.h"
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
-#include "app/RunController.h"
 #include "app/RunOptionsPanel.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
@@ -11,6 +10,7 @@
 #include "frame/StyleManager.h"
 #include "platform/ProcessorMonitor.h"
 #include "platform/Processors.h"
+#include "run/RunController.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/MessageBoxes.h"
 #include "system/Shell.h"
@@ -70,6 +70,25 @@ void LogInfo(const QString& Msg) {
 void LogWarn(const QString& Msg) {
     if (AppData)
         AppData->LogWarn(Msg);
+}
+
+// The run engine's texts, at the levels it gives them.
+void LogRun(TLogVerbLvl Level, const QString& Text) {
+    if (!AppData)
+        return;
+    switch (Level) {
+    case lvErrors:
+        AppData->LogError(Text);
+        break;
+    case lvWarnings:
+        AppData->LogWarn(Text);
+        break;
+    case lvImportant:
+        AppData->LogImpo(Text);
+        break;
+    default:
+        AppData->LogInfo(Text);
+    }
 }
 
 QImage LoadLogo() {
@@ -219,8 +238,9 @@ void TMainForm::CreateTests() {
                     .arg(inject->Every)
                     .arg(inject->Cpu));
     FTests = std::make_unique<TRunController>(
-        FWorkers, cpus, [] { return TProcessorMonitor(TCoreRows::Root).Sample(); },
+        &FWorkers, cpus, [] { return TProcessorMonitor(TCoreRows::Root).Sample(); },
         inject.value_or(RFaultInjection{}));
+    FTests->Log = LogRun;
     FRows->Follow(*FTests);
     // The summary box waits for the controller's poll to end.
     connect(FTests.get(), &TRunController::RunEnded, this, &TRunOptionsPanel::ShowSummary,
@@ -264,8 +284,6 @@ void TMainForm::RunThread(quint16 CoreID, bool Run) {
         return;
     }
     FTests->Tick(CoreID, Run);
-    LogInfo(
-        QString("Core %1 (processor %1): test %2.").arg(CoreID).arg(Run ? "started" : "stopped"));
 }
 
 void TMainForm::btnStartAllClick() {

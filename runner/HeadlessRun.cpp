@@ -1,19 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/HeadlessRun.h"
 
 #include "log/RamLog.h"
 #include "platform/Failure.h"
 #include "platform/ProcessorMonitor.h"
+#include "platform/Processors.h"
+#include "run/ReadingTexts.h"
+#include "run/RunController.h"
 #include "runner/RunReport.h"
-#include "stress/CoreCycle.h"
+#include "stress/StressRun.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
-#include <map>
 #include <unistd.h>
 
 namespace {
@@ -24,12 +28,15 @@ using namespace std::chrono_literals;
 constexpr auto WaitSlice = 20ms;
 constexpr auto TerminalStatusEvery = 1s;
 constexpr auto PlainStatusEvery = 10s;
+constexpr std::array<TWorkload, WorkloadCount> AllWorkloads{
+    TWorkload::wlSpin, TWorkload::wlInteger, TWorkload::wlFloat, TWorkload::wlMemory};
 
 sigset_t StopSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -55,10 +62,6 @@ QString Clock(double Seconds) {
         .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::int64_t Ns(TClock::time_point Time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Time.time_since_epoch()).count();
-}
-
 QString CpuList(const std::vector<int>& Cpus) {
     QStringList list;
     for (int cpu : Cpus)
@@ -66,56 +69,47 @@ QString CpuList(const std::vector<int>& Cpus) {
     return list.join(QLatin1Char(','));
 }
 
+// The box of each chosen processor, numbered as the window numbers them: by
+// their place among the online processors.
+std::vector<int> BoxCpus(const std::vector<int>& Chosen) {
+    std::vector<int> cpus = OnlineProcessorIds();
+    for (int cpu : Chosen)
+        if (std::find(cpus.begin(), cpus.end(), cpu) == cpus.end())
+            cpus.push_back(cpu);
+    return cpus;
+}
+
+int BoxOf(const std::vector<int>& Cpus, int Cpu) {
+    return static_cast<int>(std::find(Cpus.begin(), Cpus.end(), Cpu) - Cpus.begin()) + 1;
+}
+
+void AddToLog(TRamLog& Log, TLogVerbLvl Level, const QString& Text) {
+    switch (Level) {
+    case lvErrors:
+        Log.AddError(Text);
+        break;
+    case lvWarnings:
+        Log.AddWarn(Text);
+        break;
+    case lvImportant:
+        Log.AddImpo(Text);
+        break;
+    default:
+        Log.AddInfo(Text);
+    }
+}
+
 } // namespace
 
-// What one run keeps between its steps.
-struct THeadlessRun::RState {
+// What one run keeps while it goes on.
+struct RRunState {
     TRamLog Log{false, nullptr, false};
     TProcessorMonitor Monitor;
+    RProcessorSnapshot Seen; // the last sample, for the readings
+    std::vector<int> Boxes;  // the chosen processors' boxes
     bool Terminal = false;
-    std::int64_t StartNs = 0;
-    std::int64_t EndNs = 0; // INT64_MAX: no end of its own
-    std::int64_t NextStatusNs = 0;
-    QString Step; // what the status line says of the cycle step
-    std::map<int, RProcessorResult> Results;
-
-    void Sample() {
-        for (const RProcessorInfo& info : Monitor.Sample().Processors) {
-            const auto seen = Results.find(info.Id);
-            if (seen == Results.end())
-                continue;
-            RProcessorResult& result = seen->second;
-            if (info.TempMilliC)
-                result.HottestC =
-                    std::max(result.HottestC.value_or(-1000.0), *info.TempMilliC / 1000.0);
-            if (info.ClockKHz) {
-                const int mhz = *info.ClockKHz / 1000;
-                result.ClockMinMHz = std::min(result.ClockMinMHz.value_or(mhz), mhz);
-                result.ClockMaxMHz = std::max(result.ClockMaxMHz.value_or(mhz), mhz);
-            }
-        }
-    }
-
-    void Add(const TStressRun& Run) {
-        for (const auto& worker : Run.Workers()) {
-            RProcessorResult& result = Results[worker->Cpu()];
-            result.Workload = worker->Workload();
-            result.SecondsTested += std::chrono::duration<double>(worker->BusyTime()).count();
-            result.Results += worker->Results();
-            result.Errors += worker->Errors();
-            result.StoppedOnError = result.StoppedOnError || worker->StoppedOnError();
-            for (int i = 0; i < worker->ErrorsKept(); ++i)
-                if (result.FirstErrors.size() < TStressWorker::KeptErrors)
-                    result.FirstErrors.push_back(worker->Error(i));
-        }
-    }
-
-    std::uint64_t Errors() const {
-        std::uint64_t errors = 0;
-        for (const auto& [cpu, result] : Results)
-            errors += result.Errors;
-        return errors;
-    }
+    TClock::time_point Start;
+    TClock::time_point NextStatus;
 };
 
 THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err)
@@ -124,40 +118,64 @@ THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE
 void THeadlessRun::BlockStopSignals() {
     const sigset_t set = StopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The report's folder and every processor's pin, before anything runs.
+bool THeadlessRun::StartProblem() {
+    if (const QString problem = ReportFolderProblem(FOptions.ReportPath); !problem.isEmpty()) {
+        std::fprintf(FErr, "pyrolane-run: %s\n", problem.toUtf8().constData());
+        return true;
+    }
+    const TStressRun probe(FOptions.Cpus, FOptions.Workload, FOptions.Level,
+                           TStopOnError::soContinue);
+    if (probe.PinRefused().empty())
+        return false;
+    std::fprintf(FErr, "pyrolane-run: --cpus: the system refuses to run a test on processor %d\n",
+                 probe.PinRefused().front());
+    return true;
+}
+
+// A line on the output, over the status line on a terminal. A reader that
+// went away loses it; nothing else changes.
+void THeadlessRun::Print(const RRunState& State, const QString& Line) {
+    std::fprintf(FOut, "%s%s\n", State.Terminal ? "\r\033[K" : "", Line.toUtf8().constData());
+    std::fflush(FOut);
 }
 
 int THeadlessRun::Execute() {
-    if (const QString problem = ReportFolderProblem(FOptions.ReportPath); !problem.isEmpty()) {
-        std::fprintf(FErr, "pyrolane-run: %s\n", problem.toUtf8().constData());
+    if (StartProblem())
         return ExitBadUse;
-    }
-    const TStopOnError stopOnError =
-        FOptions.StopOnError ? TStopOnError::soStop : TStopOnError::soContinue;
-    {
-        // Every processor must take its pin before anything runs.
-        TStressRun probe(FOptions.Cpus, FOptions.Workload, FOptions.Level, stopOnError);
-        if (!probe.PinRefused().empty()) {
-            std::fprintf(FErr,
-                         "pyrolane-run: --cpus: the system refuses to run a test on processor %d\n",
-                         probe.PinRefused().front());
-            return ExitBadUse;
-        }
-    }
 
-    RState state;
+    RRunState state;
     state.Terminal = isatty(fileno(FOut)) == 1;
+    const std::vector<int> cpus = BoxCpus(FOptions.Cpus);
     for (int cpu : FOptions.Cpus)
-        state.Results[cpu].Cpu = cpu;
-    const std::vector<std::vector<int>> steps =
-        FOptions.CycleSeconds ? CoreCycleSteps(FOptions.Cpus, state.Monitor.Sample(),
-                                               FOptions.AllThreads ? TCycleThreads::ctAllThreads
-                                                                   : TCycleThreads::ctFirstThread)
-                              : std::vector<std::vector<int>>{FOptions.Cpus};
+        state.Boxes.push_back(BoxOf(cpus, cpu));
+    TRunController engine(
+        nullptr, cpus, [&state] { return state.Monitor.Sample(); }, FOptions.Inject);
+    engine.Log = [this, &state](TLogVerbLvl Level, const QString& Text) {
+        AddToLog(state.Log, Level, Text);
+        if (Level >= lvImportant)
+            Print(state, Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
+    };
+    engine.Readings = [&state, &engine](int CoreNo) {
+        TRunSummary::RReadings readings;
+        if (const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo))) {
+            readings.LowKHz = info->ClockKHz;
+            readings.HighKHz = info->ClockKHz;
+            readings.HottestMilliC = info->TempMilliC;
+        }
+        return readings;
+    };
+
     RRunResult result;
     result.Set = BestInstructionSet();
     QString what = QString::fromLatin1(WorkloadCaption(FOptions.Workload));
     if (FOptions.Workload == TWorkload::wlFloat)
         what += QStringLiteral(" (%1)").arg(QString::fromLatin1(InstructionSetName(result.Set)));
+    if (FOptions.Workload == TWorkload::wlSpin)
+        what += QStringLiteral(" (checks nothing)");
     const QString opening =
         QStringLiteral("Testing processors %1: %2 at %3 %%4%5")
             .arg(CpuList(FOptions.Cpus), what)
@@ -169,135 +187,120 @@ int THeadlessRun::Execute() {
                                              .arg(Clock(*FOptions.CycleSeconds))
                                        : QString());
     state.Log.AddInfo(opening);
-    std::fprintf(FOut, "%s\n", opening.toUtf8().constData());
-    std::fflush(FOut);
+    Print(state, opening);
 
-    state.Sample();
+    engine.SetWorkload(FOptions.Workload);
+    std::vector<int> all(cpus.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i) + 1;
+    engine.SetLevel(all, FOptions.Level);
+    engine.SetStopOnError(FOptions.StopOnError);
+    engine.SetRunMinutes(FOptions.DurationSeconds.value_or(0) / 60.0);
+    engine.SetCycle(FOptions.CycleSeconds.has_value(), FOptions.CycleSeconds.value_or(60) / 60.0,
+                    FOptions.AllThreads ? TCycleThreads::ctAllThreads
+                                        : TCycleThreads::ctFirstThread);
+    state.Seen = state.Monitor.Sample();
     result.Started = QDateTime::currentDateTimeUtc();
-    const TClock::time_point start = TClock::now();
-    state.StartNs = Ns(start);
-    state.EndNs = FOptions.DurationSeconds
-                      ? state.StartNs + static_cast<std::int64_t>(*FOptions.DurationSeconds * 1e9)
-                      : INT64_MAX;
-    state.NextStatusNs = Ns(start + (state.Terminal ? TerminalStatusEvery : PlainStatusEvery));
-    TEnd end = TEnd::enStep;
-    for (std::size_t step = 0; end == TEnd::enStep; step = (step + 1) % steps.size()) {
-        std::vector<int> cpus = steps[step];
-        std::erase_if(cpus, [&](int cpu) { return state.Results[cpu].StoppedOnError; });
-        if (cpus.empty()) {
-            const bool anyLeft =
-                std::any_of(steps.begin(), steps.end(), [&](const std::vector<int>& other) {
-                    return std::any_of(other.begin(), other.end(),
-                                       [&](int cpu) { return !state.Results[cpu].StoppedOnError; });
-                });
-            end = anyLeft ? TEnd::enStep : TEnd::enAllStopped;
-            continue;
+    state.Start = TClock::now();
+    state.NextStatus = state.Start + (state.Terminal ? TerminalStatusEvery : PlainStatusEvery);
+    for (int box : state.Boxes)
+        engine.Tick(box, true);
+
+    const sigset_t stopSignals = StopSignals();
+    const timespec slice{0, std::chrono::nanoseconds(WaitSlice).count()};
+    while (engine.Running()) {
+        if (sigtimedwait(&stopSignals, nullptr, &slice) > 0) {
+            engine.Interrupt();
+            break;
         }
-        if (FOptions.CycleSeconds) {
-            state.Step = QStringLiteral("  core %1/%2: processor %3")
-                             .arg(step + 1)
-                             .arg(steps.size())
-                             .arg(CpuList(cpus));
-            state.Log.AddInfo(QStringLiteral("Testing processor %1 alone").arg(CpuList(cpus)));
-        }
-        TStressRun run(cpus, FOptions.Workload, FOptions.Level, stopOnError, FOptions.Inject);
-        const std::int64_t stepEnd =
-            FOptions.CycleSeconds
-                ? std::min(state.EndNs, Ns(TClock::now()) +
-                                            static_cast<std::int64_t>(*FOptions.CycleSeconds * 1e9))
-                : state.EndNs;
-        run.Start();
-        end = Watch(run, state, stepEnd);
-        run.Stop();
-        ReportErrors(run, state);
-        state.Add(run);
+        engine.Poll();
+        if (engine.Running() && TClock::now() >= state.NextStatus)
+            Status(engine, state);
     }
     result.Ended = QDateTime::currentDateTimeUtc();
-    state.Sample();
-    result.EndedBy = end == TEnd::enSignal     ? QStringLiteral("signal")
-                     : end == TEnd::enDuration ? QStringLiteral("duration")
-                                               : QStringLiteral("every processor stopped on error");
-    for (const auto& [cpu, processor] : state.Results)
-        result.Processors.push_back(processor);
 
+    const TRunController::TEnd end = engine.LastEnd();
+    result.EndedBy = end == TRunController::TEnd::enInterrupted ? QStringLiteral("signal")
+                     : end == TRunController::TEnd::enTimeUp
+                         ? QStringLiteral("duration")
+                         : QStringLiteral("every processor stopped on error");
+    result.Complete = end != TRunController::TEnd::enInterrupted || !FOptions.DurationSeconds;
+    for (int box : state.Boxes) {
+        RProcessorResult processor;
+        processor.Cpu = engine.CpuOf(box);
+        processor.Name = engine.CoreName(box);
+        processor.Workload = FOptions.Workload;
+        processor.StoppedOnError = engine.StoppedOnError(box);
+        const TRunSummary::RReadings seen = engine.Summary().Readings(box);
+        if (seen.HottestMilliC)
+            processor.HottestC = *seen.HottestMilliC / 1000.0;
+        if (seen.LowKHz)
+            processor.ClockMinMHz = *seen.LowKHz / 1000;
+        if (seen.HighKHz)
+            processor.ClockMaxMHz = *seen.HighKHz / 1000;
+        for (const TWorkload workload : AllWorkloads)
+            if (const RWorkCounts counts = engine.Counts(box, workload); counts.BusyNs > 0)
+                processor.Workloads.push_back({workload, counts, engine.Details(box, workload)});
+        result.Processors.push_back(processor);
+    }
+
+    const bool checked = FOptions.Workload != TWorkload::wlSpin;
     const QString closing =
-        QStringLiteral("Ended by %1 after %2: %3 wrong result(s)")
-            .arg(result.EndedBy, Clock(result.Started.msecsTo(result.Ended) / 1000.0))
-            .arg(result.Errors());
+        QStringLiteral("Ended by %1 after %2%3: %4")
+            .arg(result.EndedBy, Clock(result.Started.msecsTo(result.Ended) / 1000.0),
+                 result.Complete ? QString() : QStringLiteral(" (before its duration)"),
+                 checked ? QStringLiteral("%1 wrong result(s)").arg(result.Errors())
+                         : QStringLiteral("nothing checked"));
     if (result.Errors() > 0)
         state.Log.AddWarn(closing);
     else
         state.Log.AddInfo(closing);
-    std::fprintf(FOut, "%s%s\n", state.Terminal ? "\r\033[K" : "", closing.toUtf8().constData());
-    std::fflush(FOut);
+    Print(state, closing);
 
     if (!FOptions.ReportPath.isEmpty()) {
         try {
             state.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
         } catch (const Failure& failure) {
             std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
-            return ExitBadUse;
+            return ExitNotWritten;
         }
         QSaveFile report(FOptions.ReportPath);
         if (!report.open(QIODevice::WriteOnly) ||
             report.write(RunReportJson(FOptions, result)) < 0 || !report.commit()) {
             std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
                          report.errorString().toUtf8().constData());
-            return ExitBadUse;
+            return ExitNotWritten;
         }
     }
-    return result.Errors() > 0 ? ExitErrors : ExitClean;
+    if (result.Errors() > 0)
+        return ExitErrors;
+    return result.Complete ? ExitClean : ExitInterrupted;
 }
 
-// Waits on the stop signals in short slices until the step, or the run, ends;
-// between waits it passes on the errors found and shows the status.
-THeadlessRun::TEnd THeadlessRun::Watch(TStressRun& Run, RState& State, std::int64_t StepEndNs) {
-    const sigset_t stopSignals = StopSignals();
-    for (;;) {
-        const std::int64_t now = Ns(TClock::now());
-        const std::int64_t wait = std::clamp<std::int64_t>(
-            StepEndNs - now, 0, std::chrono::nanoseconds(WaitSlice).count());
-        const timespec timeout{0, static_cast<long>(wait)};
-        if (sigtimedwait(&stopSignals, nullptr, &timeout) > 0)
-            return TEnd::enSignal;
-        ReportErrors(Run, State);
-        const std::int64_t after = Ns(TClock::now());
-        if (after >= State.EndNs)
-            return TEnd::enDuration;
-        if (Run.AllStoppedOnError() || after >= StepEndNs)
-            return TEnd::enStep;
-        if (after >= State.NextStatusNs)
-            Status(Run, State);
-    }
-}
-
-void THeadlessRun::Status(const TStressRun& Run, RState& State) {
-    State.NextStatusNs +=
-        std::chrono::nanoseconds(State.Terminal ? TerminalStatusEvery : PlainStatusEvery).count();
-    State.Sample();
-    std::uint64_t results = 0;
-    for (const auto& [cpu, result] : State.Results)
-        results += result.Results;
-    for (const auto& worker : Run.Workers())
-        results += worker->Results();
-    const double elapsed = static_cast<double>(Ns(TClock::now()) - State.StartNs) / 1e9;
+void THeadlessRun::Status(const TRunController& Engine, RRunState& State) {
+    State.NextStatus += State.Terminal ? TerminalStatusEvery : PlainStatusEvery;
+    State.Seen = State.Monitor.Sample();
+    RWorkCounts counts;
+    for (int box : State.Boxes)
+        counts += Engine.Counts(box, FOptions.Workload);
+    const double elapsed = std::chrono::duration<double>(TClock::now() - State.Start).count();
     QString line = Clock(elapsed);
     if (FOptions.DurationSeconds)
         line += QStringLiteral(" of ") + Clock(*FOptions.DurationSeconds);
-    line += QStringLiteral("%1  results %2  errors %3")
-                .arg(State.Step)
-                .arg(results)
-                .arg(State.Errors() + Run.Errors());
+    if (!Engine.CurrentStep().empty()) {
+        QStringList names;
+        for (int box : Engine.CurrentStep())
+            names << Engine.CoreName(box);
+        line += QStringLiteral("  testing ") + names.join(QStringLiteral(" + "));
+    }
+    if (FOptions.Workload == TWorkload::wlSpin)
+        line += QStringLiteral("  nothing checked");
+    else
+        line += QStringLiteral("  results %1  errors %2").arg(counts.Results).arg(counts.Errors);
+    // The rate of one processor: the work of all per second of their processor time.
+    if (const QString rate = RateText(FOptions.Workload, counts); !rate.isEmpty())
+        line += QStringLiteral("  %1 per processor").arg(rate);
     std::fprintf(FOut, "%s%s%s", State.Terminal ? "\r\033[K" : "", line.toUtf8().constData(),
                  State.Terminal ? "" : "\n");
     std::fflush(FOut);
-}
-
-void THeadlessRun::ReportErrors(TStressRun& Run, RState& State) {
-    for (const RStressEvent& event : Run.TakeNewErrors()) {
-        const QString text = ErrorText(event.Cpu, event.Error);
-        State.Log.AddError(text);
-        std::fprintf(FOut, "%sError: %s\n", State.Terminal ? "\r\033[K" : "",
-                     text.toUtf8().constData());
-    }
 }

@@ -1,43 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "runner/RunOptions.h"
-#include "stress/StressRun.h"
 
-#include <cstdint>
 #include <cstdio>
 
-// One run of the headless runner: options in, exit code out.
+class TRunController;
+struct RRunState;
+
+// One run of the headless runner: options in, exit status out. The run
+// itself is the engine's (TRunController), as in the window; this gives it
+// the options, waits for signals, shows the status and writes the report.
 //
-// Order: the report's folder is checked (a file is made there and removed), the
-// workers are made and pinned, and only when all of that worked do they start;
-// so a bad report path or a processor that refuses the pin stops the run
-// before any test, with nothing written. Then the main thread waits on SIGINT
-// and SIGTERM with a short timeout: between waits it logs the errors the
-// workers found, shows the status and watches the clock. At the end (time up,
-// a signal, or every processor stopped on error) the workers are stopped and
-// joined, then the report and the binary log are written.
+// Order: the report's folder is checked (a file is made there and removed), a
+// worker is made and pinned on every chosen processor, and only when all of
+// that worked does the run start; so a bad report path or a processor that
+// refuses the pin stops the run before any test, with nothing written. Then
+// the main thread waits on SIGINT, SIGTERM and SIGHUP with a short timeout:
+// between waits it polls the engine and shows the status. The run ends at its
+// duration, on a signal, or when every processor stopped on error; then the
+// report and the binary log are written.
 //
-// SIGINT and SIGTERM must be blocked in every thread before the run starts
-// (BlockStopSignals, first thing in main), so that the wait receives them.
+// Exit status: ExitClean when the whole duration ran (or, without one, until
+// a signal) and every checked result was right; ExitErrors on a wrong result;
+// ExitBadUse when nothing started; ExitInterrupted when a signal cut a run
+// with a duration short (the report says it is incomplete); ExitNotWritten
+// when the report or log could not be written. Wrong results win over an
+// interruption.
+//
+// Output to a reader that went away is dropped: SIGPIPE is ignored (see
+// BlockStopSignals), so the run and its report go on.
 class THeadlessRun final {
 public:
     static constexpr int ExitClean = 0;
     static constexpr int ExitErrors = 1;
     static constexpr int ExitBadUse = 2;
+    static constexpr int ExitInterrupted = 3;
+    static constexpr int ExitNotWritten = 4;
 
     // Out gets the status; Err the messages. Out is a terminal or not.
     THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err);
     int Execute();
 
+    // Blocks SIGINT, SIGTERM and SIGHUP (the wait receives them) and ignores
+    // SIGPIPE. Call before any thread exists, so every thread inherits it.
     static void BlockStopSignals();
 
 private:
-    enum class TEnd { enStep, enDuration, enSignal, enAllStopped };
-    struct RState;
-
-    TEnd Watch(TStressRun& Run, RState& State, std::int64_t StepEndNs);
-    void Status(const TStressRun& Run, RState& State);
-    void ReportErrors(TStressRun& Run, RState& State);
+    void Status(const TRunController& Engine, RRunState& State);
+    void Print(const RRunState& State, const QString& Line);
+    bool StartProblem();
 
     const RRunOptions FOptions;
     std::FILE* const FOut;

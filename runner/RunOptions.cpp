@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/RunOptions.h"
 
 #include "platform/Exception.h"
@@ -87,12 +88,15 @@ double ParseDuration(const QString& Text, const QString& Option) {
     } else if (number.endsWith(QLatin1Char('h'))) {
         unit = 3600;
         number.chop(1);
+    } else if (number.endsWith(QLatin1Char('d'))) {
+        unit = 24 * 3600;
+        number.chop(1);
     }
     bool ok = false;
     const double value = number.toDouble(&ok) * unit;
     if (!ok || !std::isfinite(value))
-        throw Exception(
-            QStringLiteral("%1: '%2' is not a duration such as 90s, 30m or 2h").arg(Option, Text));
+        throw Exception(QStringLiteral("%1: '%2' is not a duration such as 90s, 30m, 2h or 1d")
+                            .arg(Option, Text));
     if (value <= 0)
         throw Exception(QStringLiteral("%1: '%2' is not above zero").arg(Option, Text));
     if (value > MaxDurationSeconds)
@@ -105,6 +109,10 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
     RRunOptions options;
     if (Args.contains(QStringLiteral("--help")) || Args.contains(QStringLiteral("-h"))) {
         options.Help = true;
+        return options;
+    }
+    if (Args.contains(QStringLiteral("--version"))) {
+        options.Version = true;
         return options;
     }
     options.Cpus = Allowed;
@@ -131,7 +139,8 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
         if (!valued.contains(name))
             throw Exception(QStringLiteral("%1: unknown option (see --help)").arg(name));
         if (!value) {
-            if (i + 1 >= Args.size())
+            // An option in the value's place means the value was left out.
+            if (i + 1 >= Args.size() || Args[i + 1].startsWith(QStringLiteral("--")))
                 throw Exception(QStringLiteral("%1: a value is missing").arg(name));
             value = Args[++i];
         }
@@ -179,7 +188,7 @@ QString RunHelpText() {
         "                     or memory (a working set the size of the caches, written and "
         "checked)\n"
         "  --level PERCENT    load of each processor, 10 to 100 in steps of 10 (default 100)\n"
-        "  --duration TIME    stop after TIME: 90s, 30m, 2h; a bare number is seconds\n"
+        "  --duration TIME    stop after TIME: 90s, 30m, 2h, 1d; a bare number is seconds\n"
         "                     (default: until interrupted)\n"
         "  --cycle TIME       test one physical core at a time, TIME each, round and round\n"
         "                     until the run ends; a core is tested on its first chosen thread\n"
@@ -190,11 +199,23 @@ QString RunHelpText() {
         "  --check-options    check the options against this machine, then end without\n"
         "                     testing: exit 0 when they are good, 2 when not (the report's\n"
         "                     folder is checked only when a run starts)\n"
-        "  --help             show this text\n"
+        "  --help, -h         show this text\n"
+        "  --version          show the version\n"
         "\n"
-        "Values may also be given as --option=value. Ctrl+C or SIGTERM ends the run;\n"
-        "the report is written all the same.\n"
+        "Values may also be given as --option=value. Processors are named \"Core k (cpuN)\":\n"
+        "N is the system's number, as --cpus takes it. Ctrl+C, SIGTERM or SIGHUP ends the\n"
+        "run; the report is written all the same. Output to a reader that has gone away is\n"
+        "dropped and the run goes on.\n"
         "\n"
-        "Exit status: 0 when no wrong result was found, 1 when one was, 2 on a bad option or\n"
-        "when the run could not be started or its report not written.\n");
+        "Exit status:\n"
+        "  0  the whole duration ran (without --duration: until a signal) and every\n"
+        "     checked result was right (spin checks nothing)\n"
+        "  1  a wrong result was found (this wins over 3)\n"
+        "  2  a bad option, or the run could not start: nothing was tested\n"
+        "  3  interrupted before the duration ended; the report says it is incomplete\n"
+        "  4  the report or the log could not be written\n");
+}
+
+QString RunVersionText() {
+    return QStringLiteral("pyrolane-run " PYRO_VERSION "\n");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "stress/StressRun.h"
@@ -19,6 +20,7 @@ struct RRunOptions {
     QString ReportPath; // empty: no report
     RFaultInjection Inject;
     bool Help = false;
+    bool Version = false;
     bool CheckOnly = false; // check the options, then end without testing
 };
 
@@ -28,7 +30,14 @@ struct RRunOptions {
 // Everything is checked before anything runs: an unknown or repeated option, a
 // missing or bad value, a processor that is not in Allowed, a level that is not
 // 10 to 100 in steps of 10, a duration that is not above zero, raise Exception
-// with a message naming the option. --help alone wins over every other check.
+// with a message naming the option; so does a valued option followed by
+// another option instead of its value (--report --stop-on-error). --help (-h)
+// and --version win over every other check.
+//
+// The parser is our own rather than QCommandLineParser: that one takes the word
+// after a valued option as its value even when it is another option, accepts
+// an option given twice and words its messages its own way; each of those
+// would need a check around it, which is most of what this parser is.
 // --check-options goes through every check here (not the report's folder,
 // which the run checks when it starts) and asks for no test.
 RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& Allowed,
@@ -36,8 +45,10 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
 
 // "0,2-5" into 0 2 3 4 5, each checked against Allowed.
 std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>& Allowed);
-// "90", "90s", "1.5m", "2h" into seconds; zero, negative or absurd values raise.
+// "90", "90s", "1.5m", "2h", "1d" into seconds; zero, negative or absurd values raise.
 double ParseDuration(const QString& Text, const QString& Option);
 
 // The text of --help.
 QString RunHelpText();
+// The text of --version: "pyrolane-run 1.0.0.1".
+QString RunVersionText();

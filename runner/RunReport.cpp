@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/RunReport.h"
+
+#include "run/ReadingTexts.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -74,28 +77,72 @@ QJsonValue Optional(const auto& Value) {
     return Value ? QJsonValue(*Value) : QJsonValue();
 }
 
+double Seconds(const RWorkCounts& Counts) {
+    return static_cast<double>(Counts.BusyNs) / 1e9;
+}
+
+QJsonObject WorkloadJson(const RWorkloadResult& Result) {
+    QJsonArray details;
+    for (const RStressError& error : Result.Details)
+        details.append(ErrorJson(error));
+    const bool checked = Result.Workload != TWorkload::wlSpin;
+    const double rate = Result.Counts.PerSecond() / RateScale(Result.Workload);
+    return {{QStringLiteral("workload"), QString::fromLatin1(WorkloadKey(Result.Workload))},
+            {QStringLiteral("checked"), checked},
+            {QStringLiteral("secondsTested"), Seconds(Result.Counts)},
+            {QStringLiteral("results"), static_cast<double>(Result.Counts.Results)},
+            {QStringLiteral("errors"), static_cast<double>(Result.Counts.Errors)},
+            {QStringLiteral("errorsNotDetailed"),
+             static_cast<double>(Result.Counts.Errors - Result.Details.size())},
+            {QStringLiteral("rate"), rate},
+            {QStringLiteral("rateUnit"), QString::fromLatin1(RateUnit(Result.Workload))},
+            {QStringLiteral("errorDetails"), details}};
+}
+
 QJsonObject ProcessorJson(const RProcessorResult& Result) {
     QJsonArray errors;
-    for (const RStressError& error : Result.FirstErrors)
-        errors.append(ErrorJson(error));
+    QJsonArray workloads;
+    for (const RWorkloadResult& workload : Result.Workloads) {
+        workloads.append(WorkloadJson(workload));
+        for (const RStressError& error : workload.Details)
+            errors.append(ErrorJson(error));
+    }
+    const RWorkCounts totals = Result.Totals();
     return {{QStringLiteral("cpu"), Result.Cpu},
+            {QStringLiteral("name"), Result.Name},
             {QStringLiteral("workload"), QString::fromLatin1(WorkloadCaption(Result.Workload))},
-            {QStringLiteral("secondsTested"), Result.SecondsTested},
-            {QStringLiteral("results"), static_cast<double>(Result.Results)},
-            {QStringLiteral("errors"), static_cast<double>(Result.Errors)},
+            {QStringLiteral("checked"), Result.Checked()},
+            {QStringLiteral("secondsTested"), Seconds(totals)},
+            {QStringLiteral("results"), static_cast<double>(totals.Results)},
+            {QStringLiteral("errors"), static_cast<double>(totals.Errors)},
             {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
             {QStringLiteral("hottestC"), Optional(Result.HottestC)},
             {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
             {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
+            {QStringLiteral("workloads"), workloads},
             {QStringLiteral("firstErrors"), errors}};
 }
 
 } // namespace
 
+RWorkCounts RProcessorResult::Totals() const {
+    RWorkCounts totals;
+    for (const RWorkloadResult& workload : Workloads)
+        totals += workload.Counts;
+    return totals;
+}
+
+bool RProcessorResult::Checked() const {
+    for (const RWorkloadResult& workload : Workloads)
+        if (workload.Workload != TWorkload::wlSpin)
+            return true;
+    return false;
+}
+
 std::uint64_t RRunResult::Errors() const {
     std::uint64_t errors = 0;
     for (const RProcessorResult& processor : Processors)
-        errors += processor.Errors;
+        errors += processor.Totals().Errors;
     return errors;
 }
 
@@ -112,24 +159,10 @@ QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
         {QStringLiteral("secondsRun"),
          static_cast<double>(Result.Started.msecsTo(Result.Ended)) / 1000.0},
         {QStringLiteral("endedBy"), Result.EndedBy},
+        {QStringLiteral("complete"), Result.Complete},
         {QStringLiteral("errors"), static_cast<double>(Result.Errors())},
         {QStringLiteral("processors"), processors}};
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
-}
-
-QString ErrorText(int Cpu, const RStressError& Error) {
-    QString workload = QString::fromLatin1(WorkloadCaption(Error.Workload));
-    if (Error.Workload == TWorkload::wlFloat)
-        workload += QStringLiteral(" (%1)").arg(QString::fromLatin1(InstructionSetName(Error.Set)));
-    const QString where = Error.Workload == TWorkload::wlMemory
-                              ? QStringLiteral(", word %1").arg(Error.Word)
-                              : QString();
-    return QStringLiteral("%1 processor %2, %3: batch %4%5 gave %6 instead of %7")
-        .arg(Time(Error.UnixMs))
-        .arg(Cpu)
-        .arg(workload)
-        .arg(Error.Batch)
-        .arg(where, Hex(Error.Got), Hex(Error.Expected));
 }
 
 QString LogPathFor(const QString& ReportPath) {

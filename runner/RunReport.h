@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "run/WorkCounts.h"
 #include "runner/RunOptions.h"
 
 #include <QByteArray>
@@ -8,25 +10,36 @@
 #include <optional>
 #include <vector>
 
+// What one processor did with one workload over a run: exact counts and the
+// wrong results detailed in the log.
+struct RWorkloadResult {
+    TWorkload Workload = TWorkload::wlSpin;
+    RWorkCounts Counts;
+    std::vector<RStressError> Details;
+};
+
 // What one processor did over a run.
 struct RProcessorResult {
     int Cpu = -1;
+    QString Name; // "Core k (cpuN)"
     TWorkload Workload = TWorkload::wlSpin;
-    double SecondsTested = 0; // processor time spent on the workload
-    std::uint64_t Results = 0;
-    std::uint64_t Errors = 0;
     bool StoppedOnError = false;
     std::optional<double> HottestC;
     std::optional<int> ClockMinMHz;
     std::optional<int> ClockMaxMHz;
-    std::vector<RStressError> FirstErrors; // the first ones, as the worker kept them
+    std::vector<RWorkloadResult> Workloads; // those it ran
+
+    RWorkCounts Totals() const;
+    // Every workload it ran checks its results (Spin checks none).
+    bool Checked() const;
 };
 
 // A whole run, for the report.
 struct RRunResult {
     QDateTime Started;
     QDateTime Ended;
-    QString EndedBy; // "duration", "signal", "every processor stopped on error"
+    QString EndedBy;      // "duration", "signal", "every processor stopped on error"
+    bool Complete = true; // false: interrupted before its duration ended
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
 
@@ -34,11 +47,8 @@ struct RRunResult {
 };
 
 // The report: the machine, the options and the results of every processor,
-// as indented JSON.
+// workload by workload, as indented JSON.
 QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result);
-
-// One wrong result in words, for the log and the terminal.
-QString ErrorText(int Cpu, const RStressError& Error);
 
 // The binary log's file beside the report: the report's name with ".json"
 // (when it has it) replaced by ".ramlog".

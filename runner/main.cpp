@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pyrolane-run: the stress engine without a window.
 #include "platform/Exception.h"
 #include "platform/Processors.h"
@@ -25,7 +26,8 @@ std::vector<int> AllowedProcessors() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Before any thread exists, so every thread inherits the block.
+    // Before any thread exists, so every thread inherits the block; a closed
+    // output no longer ends the run.
     THeadlessRun::BlockStopSignals();
     QCoreApplication application(argc, argv);
     QStringList args = QCoreApplication::arguments();
@@ -42,6 +44,10 @@ int main(int argc, char* argv[]) {
     }
     if (options.Help) {
         std::fputs(RunHelpText().toUtf8().constData(), stdout);
+        return THeadlessRun::ExitClean;
+    }
+    if (options.Version) {
+        std::fputs(RunVersionText().toUtf8().constData(), stdout);
         return THeadlessRun::ExitClean;
     }
     if (options.CheckOnly) {

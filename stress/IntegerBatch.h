@@ -10,6 +10,9 @@
 // starting states.
 constexpr int IntegerLanes = 4;
 constexpr int IntegerSteps = 4096;
+// The arithmetic of one IntegerStep, as a rate counts it: shift, xor,
+// multiply, then shift and xor or rotate and add (the branch not counted).
+constexpr int IntegerOpsPerStep = 5;
 
 inline std::uint64_t IntegerStart(int Seed, int Lane) {
     return static_cast<std::uint64_t>(Seed + 1) * 0x9E3779B97F4A7C15ULL +

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace {
 int ClampLevel(int Level) {
@@ -35,6 +36,27 @@ void TStressWorker::SetStopOnError(TStopOnError StopOnError) {
 void TStressWorker::SetLevel(int Level) {
     FLevel.store(ClampLevel(Level), std::memory_order_relaxed);
     FControl.fetch_add(1, std::memory_order_release);
+}
+
+std::uint64_t TStressWorker::Results() const {
+    std::uint64_t sum = 0;
+    for (const auto& count : FResults)
+        sum += count.load(std::memory_order_relaxed);
+    return sum;
+}
+
+std::uint64_t TStressWorker::Errors() const {
+    std::uint64_t sum = 0;
+    for (const auto& count : FErrors)
+        sum += count.load(std::memory_order_relaxed);
+    return sum;
+}
+
+std::chrono::nanoseconds TStressWorker::BusyTime() const {
+    std::uint64_t sum = 0;
+    for (const auto& count : FBusyNs)
+        sum += count.load(std::memory_order_relaxed);
+    return std::chrono::nanoseconds(sum);
 }
 
 void TStressWorker::Stop() {
@@ -100,13 +122,22 @@ void TStressWorker::Execute() {
             level >= 100 ? TClock::time_point::max()
                          : now + std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      (owed + hysteresis) / (1 - part));
+        FBusyMark = cpu;
         const TRun run = RunUntil(control, workload, deadline);
-        FBusyNs.fetch_add((ThreadTime() - cpu).count(), std::memory_order_relaxed);
+        PublishBusy(workload);
         if (run == TRun::rnStopped)
             return;
         if (level >= 100)
             ledgerLevel = 0;
     }
+}
+
+// Adds the processor time since the last mark to the workload's, so a long
+// spell at full load shows its time while it goes on.
+void TStressWorker::PublishBusy(TWorkload Workload) {
+    const std::chrono::nanoseconds now = ThreadTime();
+    Add(FBusyNs, Workload, static_cast<std::uint64_t>((now - FBusyMark).count()));
+    FBusyMark = now;
 }
 
 TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Workload,
@@ -116,8 +147,12 @@ TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Wor
     FLastRun = Workload;
     if (Workload == TWorkload::wlSpin)
         return Spin(Control, Deadline);
+    constexpr std::uint64_t BatchesPerPublish = 64;
     const bool timed = Deadline != TClock::time_point::max();
+    std::uint64_t batches = 0;
     while (FControl.load(std::memory_order_relaxed) == Control) {
+        if (++batches % BatchesPerPublish == 0)
+            PublishBusy(Workload);
         if (!CheckBatch(Workload) &&
             FStopOnError.load(std::memory_order_relaxed) == TStopOnError::soStop) {
             FStoppedOnError.store(true, std::memory_order_release);
@@ -129,16 +164,25 @@ TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Wor
     return TRun::rnChanged;
 }
 
+// The passes are published every SpinPublish passes and at the end: a counter
+// in a register costs the loop next to nothing.
 TStressWorker::TRun TStressWorker::Spin(std::uint32_t Control, TClock::time_point Deadline) {
-    if (Deadline == TClock::time_point::max()) {
-        while (FControl.load(std::memory_order_relaxed) == Control) {
+    constexpr std::uint64_t SpinPublish = 1 << 20;
+    std::uint64_t passes = 0;
+    TRun run = TRun::rnChanged;
+    const bool timed = Deadline != TClock::time_point::max();
+    while (FControl.load(std::memory_order_relaxed) == Control) {
+        if (++passes % SpinPublish == 0) {
+            Add(FWork, TWorkload::wlSpin, std::exchange(passes, 0));
+            PublishBusy(TWorkload::wlSpin);
         }
-        return TRun::rnChanged;
+        if (timed && TClock::now() >= Deadline) {
+            run = TRun::rnDeadline;
+            break;
+        }
     }
-    while (FControl.load(std::memory_order_relaxed) == Control)
-        if (TClock::now() >= Deadline)
-            return TRun::rnDeadline;
-    return TRun::rnChanged;
+    Add(FWork, TWorkload::wlSpin, passes);
+    return run;
 }
 
 // Counts down to the next injected fault: the bit to flip, or 0.
@@ -170,10 +214,12 @@ bool TStressWorker::CheckBatch(TWorkload Workload) {
         if (!TMemoryWorkload::IsCheck(step, FMemory.Blocks())) {
             TMemoryWorkload::RMismatch unused;
             FMemory.Step(step, 0, unused);
+            Add(FWork, Workload, WorkPerBatch(Workload));
             return true;
         }
         TMemoryWorkload::RMismatch mismatch;
-        FResults.store(FResults.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        Add(FResults, Workload, 1);
+        Add(FWork, Workload, WorkPerBatch(Workload));
         if (FMemory.Step(step, NextFlip(), mismatch))
             return true;
         Record(Workload, mismatch.Word, mismatch.Expected, mismatch.Got);
@@ -182,7 +228,8 @@ bool TStressWorker::CheckBatch(TWorkload Workload) {
     case TWorkload::wlSpin:
         return true;
     }
-    FResults.store(FResults.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    Add(FResults, Workload, 1);
+    Add(FWork, Workload, WorkPerBatch(Workload));
     if (got == expected)
         return true;
     Record(Workload, 0, expected, got);
@@ -191,10 +238,12 @@ bool TStressWorker::CheckBatch(TWorkload Workload) {
 
 void TStressWorker::Record(TWorkload Workload, std::uint64_t Word, std::uint64_t Expected,
                            std::uint64_t Got) {
-    FErrors.store(FErrors.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    const int kept = FErrorsKept.load(std::memory_order_relaxed);
-    if (kept >= KeptErrors)
+    Add(FErrors, Workload, 1);
+    int& keptOf = FKeptOf[static_cast<std::size_t>(Workload)];
+    if (keptOf >= KeptErrors)
         return;
+    ++keptOf;
+    const int kept = FErrorsKept.load(std::memory_order_relaxed);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     FErrorList[static_cast<std::size_t>(kept)] = {static_cast<std::int64_t>(now.tv_sec) * 1000 +

@@ -41,10 +41,15 @@ enum class TStopOnError { soContinue, soStop };
 // at the next batch (at once for Spin), or at the end of a sleep. Every change
 // bumps the control word, which is all the spin loop looks at.
 //
-// Errors: the worker counts every wrong result and writes the first KeptErrors
-// down in an array it only appends to, publishing each with a release store of
-// ErrorsKept; another thread reads them without a lock. The worker body takes
-// no lock and allocates nothing, so it may be suspended anywhere.
+// Counts: results, wrong results, processor time and work done are counted
+// exactly, apart for each workload, so a live switch leaves every workload's
+// figures whole. Work is in the workload's own unit (WorkUnit): floating-point
+// operations, integer operations, bytes read and written, or spin loop passes.
+//
+// Errors: the worker writes down the first KeptErrors wrong results of each
+// workload in an array it only appends to, publishing each with a release
+// store of ErrorsKept; another thread reads them without a lock. The worker
+// body takes no lock and allocates nothing, so it may be suspended anywhere.
 //
 // Fault injection (for testing the checks): with InjectEvery n > 0 the worker
 // flips one bit of every n-th result it checks.
@@ -69,8 +74,17 @@ public:
     // Makes the body end; Free then waits for it.
     void Stop();
 
-    std::uint64_t Results() const { return FResults.load(std::memory_order_relaxed); }
-    std::uint64_t Errors() const { return FErrors.load(std::memory_order_relaxed); }
+    // Totals over every workload.
+    std::uint64_t Results() const;
+    std::uint64_t Errors() const;
+    std::uint64_t Results(TWorkload Workload) const { return Of(FResults, Workload); }
+    std::uint64_t Errors(TWorkload Workload) const { return Of(FErrors, Workload); }
+    // In the workload's unit (WorkUnit in Workload.h).
+    std::uint64_t Work(TWorkload Workload) const { return Of(FWork, Workload); }
+    std::chrono::nanoseconds BusyTime(TWorkload Workload) const {
+        return std::chrono::nanoseconds(Of(FBusyNs, Workload));
+    }
+    // The kept errors of every workload, in the order they were found.
     int ErrorsKept() const { return FErrorsKept.load(std::memory_order_acquire); }
     const RStressError& Error(int Index) const {
         return FErrorList[static_cast<std::size_t>(Index)];
@@ -78,22 +92,30 @@ public:
     // True once the worker ended its test on a wrong result.
     bool StoppedOnError() const { return FStoppedOnError.load(std::memory_order_acquire); }
     // The processor time spent running the workload.
-    std::chrono::nanoseconds BusyTime() const {
-        return std::chrono::nanoseconds(FBusyNs.load(std::memory_order_relaxed));
-    }
+    std::chrono::nanoseconds BusyTime() const;
 
 protected:
     void Execute() override;
 
 private:
     using TClock = std::chrono::steady_clock;
+    using TCounts = std::array<std::atomic<std::uint64_t>, WorkloadCount>;
     enum class TRun { rnChanged, rnDeadline, rnStopped };
 
     TRun RunUntil(std::uint32_t Control, TWorkload Workload, TClock::time_point Deadline);
     TRun Spin(std::uint32_t Control, TClock::time_point Deadline);
     bool CheckBatch(TWorkload Workload);
     std::uint64_t NextFlip();
+    void PublishBusy(TWorkload Workload);
     void Record(TWorkload Workload, std::uint64_t Word, std::uint64_t Expected, std::uint64_t Got);
+    static std::uint64_t Of(const TCounts& Counts, TWorkload Workload) {
+        return Counts[static_cast<std::size_t>(Workload)].load(std::memory_order_relaxed);
+    }
+    // Only the worker writes a count, so a plain add published by a store is enough.
+    static void Add(TCounts& Counts, TWorkload Workload, std::uint64_t Amount) {
+        std::atomic<std::uint64_t>& count = Counts[static_cast<std::size_t>(Workload)];
+        count.store(count.load(std::memory_order_relaxed) + Amount, std::memory_order_relaxed);
+    }
 
     const int FCpu;
     std::atomic<TStopOnError> FStopOnError;
@@ -113,10 +135,13 @@ private:
     std::uint64_t FMemoryBatch = 0;
     TWorkload FLastRun = TWorkload::wlSpin;
     std::uint64_t FUntilFlip = 0;
-    std::atomic<std::uint64_t> FResults{0};
-    std::atomic<std::uint64_t> FErrors{0};
-    std::atomic<std::int64_t> FBusyNs{0};
+    std::chrono::nanoseconds FBusyMark{0}; // processor time counted up to here
+    TCounts FResults{};
+    TCounts FErrors{};
+    TCounts FWork{};
+    TCounts FBusyNs{};
+    std::array<int, WorkloadCount> FKeptOf{}; // kept errors per workload
     std::atomic<int> FErrorsKept{0};
     std::atomic<bool> FStoppedOnError{false};
-    std::array<RStressError, KeptErrors> FErrorList{};
+    std::array<RStressError, KeptErrors * WorkloadCount> FErrorList{};
 };

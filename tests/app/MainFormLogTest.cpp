@@ -9,9 +9,11 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/TestAppData.h"
 
+#include "platform/Processors.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -62,20 +64,28 @@ protected:
     std::unique_ptr<TMainForm> Form;
 };
 
+// "Core k (cpuN)": the box and the system's number of its processor.
+QString Started(int core, const char* what) {
+    const std::vector<int> cpus = OnlineProcessorIds();
+    const std::size_t at = static_cast<std::size_t>(core - 1);
+    const QString name = at < cpus.size() ? QString("Core %1 (cpu%2)").arg(core).arg(cpus[at])
+                                          : QString("Core %1").arg(core);
+    return QString("%1: test %2.").arg(name, what);
+}
+
 TEST_F(MainFormLog, WritesWhatAUserWantsToFindLater) {
     EXPECT_EQ(TakeLines(), QStringList{"Info: Pyrolane v2.5.7: 2 logical processors."});
 
     Box(1)->click();
     Box(1)->click();
-    EXPECT_EQ(TakeLines(), (QStringList{"Info: Core 1 (processor 1): test started.",
-                                        "Info: Core 1 (processor 1): test stopped."}));
+    EXPECT_EQ(TakeLines(),
+              (QStringList{"Info: " + Started(1, "started"), "Info: " + Started(1, "stopped")}));
     Form->btnStartAll->click();
     Form->btnStopAll->click();
     EXPECT_EQ(TakeLines(),
-              (QStringList{"Info: Test all.", "Info: Core 1 (processor 1): test started.",
-                           "Info: Core 2 (processor 2): test started.", "Info: Stop all tests.",
-                           "Info: Core 1 (processor 1): test stopped.",
-                           "Info: Core 2 (processor 2): test stopped."}));
+              (QStringList{"Info: Test all.", "Info: " + Started(1, "started"),
+                           "Info: " + Started(2, "started"), "Info: Stop all tests.",
+                           "Info: " + Started(1, "stopped"), "Info: " + Started(2, "stopped")}));
 
     Form->RunThread(3, true);
     MsgBoxWarning("Careful CRLF now");
@@ -101,7 +111,7 @@ TEST_F(MainFormLog, LogButtonOpensTheWindowOnTheApplicationsLog) {
     EXPECT_TRUE(Window->isVisible());
     const TLogGrid* Grid = Window->Log;
     ASSERT_EQ(Grid->RowCount(), 3);
-    EXPECT_EQ(Grid->Cells(0, 2), "Core 1 (processor 1): test started.");
+    EXPECT_EQ(Grid->Cells(0, 2), Started(1, "started"));
 }
 
 TEST_F(MainFormLog, AnErrorBoxOpensTheLogWithShowLogOnError) {

@@ -2,13 +2,13 @@
 #include "app/CoreRow.h"
 #include "app/CoreRows.h"
 #include "app/MainForm.h"
-#include "app/RunController.h"
 #include "app/RunOptionsPanel.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/VellCheckBox.h"
 #include "controls/VellSpinEditSplit.h"
 #include "log/RamLog.h"
 #include "platform/Processors.h"
+#include "run/RunController.h"
 #include "system/MessageBoxes.h"
 #include "tests/support/FakeFileDialogs.h"
 #include "tests/support/FakeMessageBoxes.h"
@@ -33,7 +33,8 @@
 namespace {
 
 // The main window of a two-processor machine with its test options, the
-// message boxes and file dialogs faked, and minutes of a tenth of a second.
+// message boxes and file dialogs faked, and its run timed by a clock the test
+// moves.
 class MainFormRun : public testing::Test {
 protected:
     void SetUp() override {
@@ -45,13 +46,11 @@ protected:
             GTEST_SKIP() << "needs two online processors";
         TMainForm::RandomDraw = [] { return 0; };
         TMainForm::CoreCountSource = [] { return 2; };
-        TRunController::MinuteMs = 100;
         QFile::remove(TAppData::IniFile());
     }
     void TearDown() override {
         Form.reset();
         TMainForm::CoreCountSource = GetCoreCount;
-        TRunController::MinuteMs = 60000;
         qunsetenv("PYROLANE_INJECT_FAULT");
         // The options stored here must not reach the other tests' windows.
         QFile::remove(TAppData::IniFile());
@@ -62,6 +61,13 @@ protected:
         QCoreApplication::postEvent(Form.get(),
                                     new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
         QCoreApplication::processEvents();
+        Form->Tests()->Now = [this] { return Clock; };
+    }
+    // "Core k (cpuN)".
+    static QString Name(int core) {
+        return QString("Core %1 (cpu%2)")
+            .arg(core)
+            .arg(OnlineProcessorIds()[static_cast<std::size_t>(core - 1)]);
     }
     TRunOptionsPanel& Options() const { return *Form->pnlRunOptions; }
     TCoreRow* Row(int core) const { return Form->CoreRows()->RowOf(core); }
@@ -78,6 +84,7 @@ protected:
     FakeMessageBoxes Boxes;
     FakeFileDialogs Dialogs;
     std::unique_ptr<TMainForm> Form;
+    qint64 Clock = 0;
 };
 
 } // namespace
@@ -137,6 +144,15 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
                                                 "wrong result in batch \\d+"))
                      .isEmpty());
 
+    // The hint tells what the worker gets done, in the workload's unit.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Row(2)->toolTip().contains(
+                QRegularExpression("Work done: [0-9.]+ Gop/s, Integer, per second"));
+        },
+        3000))
+        << Row(2)->toolTip().toStdString();
+
     // Stopping on error clears the failing box only; its row stays red.
     Options().chkStopOnError->setChecked(true);
     ASSERT_TRUE(WaitFor([&] { return !Box(1)->isChecked(); }));
@@ -168,10 +184,10 @@ TEST_F(MainFormRun, TheLoadGoesToTheSelectedRowOrToAll) {
     EXPECT_EQ(Form->Tests()->Level(1), 60);
     EXPECT_EQ(Form->Tests()->Level(2), 60);
     Box(1)->click();
-    ASSERT_NE(Form->Tests()->StressRunOf(1), nullptr);
-    EXPECT_EQ(Form->Tests()->StressRunOf(1)->Workers().front()->Level(), 60);
+    ASSERT_NE(Form->Tests()->TestOf(1), nullptr);
+    EXPECT_EQ(Form->Tests()->TestOf(1)->Level(), 60);
     Options().spnLoad->SetValue(100);
-    EXPECT_EQ(Form->Tests()->StressRunOf(1), nullptr) << "Spin at 100 % is the plain loop";
+    EXPECT_EQ(Form->Tests()->TestOf(1), nullptr) << "Spin at 100 % is the plain loop";
 }
 
 TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
@@ -180,32 +196,37 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     Dialogs.NextAnswer = file;
     Boxes.NextAnswer = IDYES;
     Start();
-    Options().spnRunFor->SetValue(2); // two tenths of a second
+    Options().spnRunFor->SetValue(2);
     Box(1)->click();
     Box(2)->click();
+    Clock += 119'999;
+    Form->Tests()->Poll();
+    EXPECT_TRUE(Box(1)->isChecked()) << "the time was up early";
+    Clock += 1;
     ASSERT_TRUE(WaitFor([&] { return !Boxes.Boxes.isEmpty(); }));
     EXPECT_FALSE(Box(1)->isChecked());
     EXPECT_FALSE(Box(2)->isChecked());
     const FakeMessageBoxes::Shown shown = Boxes.Boxes.front();
     EXPECT_EQ(shown.Caption, "Pyrolane - Summary");
     EXPECT_EQ(shown.Flags, MB_YESNO | MB_ICONINFORMATION);
-    EXPECT_TRUE(shown.Text.startsWith("Test run of 0:00."));
-    EXPECT_TRUE(shown.Text.contains("Core 1: tested 0:00, Spin, 0 errors"));
+    EXPECT_TRUE(shown.Text.startsWith("Test run of 2:00."));
+    EXPECT_TRUE(shown.Text.contains(Name(1) + ": tested 2:00, Spin, nothing checked."))
+        << shown.Text.toStdString();
     EXPECT_TRUE(shown.Text.endsWith("Save this summary?"));
     ASSERT_EQ(Dialogs.FileRequests.size(), 1);
     EXPECT_TRUE(Dialogs.FileRequests[0].SaveDialog);
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(saved.readAll());
-    EXPECT_TRUE(text.startsWith("Test run of 0:00.\nCore 1: tested 0:00, Spin, 0 errors"));
+    EXPECT_TRUE(text.startsWith("Test run of 2:00.\n" + Name(1) + ": tested 2:00, Spin"));
     EXPECT_TRUE(AppLogLines().contains("Important: Time is up: every test stopped."));
 }
 
 TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {
     Start();
     Options().chkCycle->setChecked(true);
-    // Steps of 5 s here: the cycle must not move on before the rows refresh.
-    Options().spnCycle->SetValue(50);
+    // The clock stands still: the cycle does not move on before the rows refresh.
+    Options().spnCycle->SetValue(1);
     Box(1)->click();
     Box(2)->click();
     EXPECT_TRUE(Row(1)->Current());

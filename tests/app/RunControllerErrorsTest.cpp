@@ -17,7 +17,7 @@ TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.front().contains(expected)) << errors.front().toStdString();
     EXPECT_TRUE(errors.front().contains("1 bit differs")) << errors.front().toStdString();
-    EXPECT_TRUE(Run->StressRunOf(2) != nullptr) << "stopped without being asked to";
+    EXPECT_TRUE(Run->TestOf(2) != nullptr) << "stopped without being asked to";
 
     // A new run starts with a clean slate.
     Run->Tick(1, false);
@@ -28,9 +28,9 @@ TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
 
     // Shut down, nothing runs or starts again.
     Run->Shutdown();
-    EXPECT_EQ(Run->StressRunOf(1), nullptr);
+    EXPECT_EQ(Run->TestOf(1), nullptr);
     Run->Tick(2, true);
-    EXPECT_EQ(Run->StressRunOf(2), nullptr);
+    EXPECT_EQ(Run->TestOf(2), nullptr);
     EXPECT_FALSE(Run->Running());
 }
 
@@ -47,10 +47,11 @@ TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
         Run->SetStopOnError(true);
         ASSERT_TRUE(PollUntil([&] { return !Cleared.empty(); })) << before;
         EXPECT_EQ(Cleared, std::vector<int>{1});
-        EXPECT_EQ(Run->StressRunOf(1), nullptr);
-        EXPECT_NE(Run->StressRunOf(2), nullptr);
+        EXPECT_EQ(Run->TestOf(1), nullptr);
+        EXPECT_NE(Run->TestOf(2), nullptr);
         EXPECT_GT(Run->Errors(1), 0u) << "the count went with the worker";
-        EXPECT_TRUE(AppLogLines().contains("Warnings: Core 1: test stopped on error."));
+        EXPECT_TRUE(AppLogLines().contains(
+            QString("Warnings: Core 1 (cpu%1): test stopped on error.").arg(Cpus[0])));
     }
 }
 
@@ -64,7 +65,7 @@ TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
     Run->SetStopOnError(false);
     ASSERT_TRUE(PollUntil([&] { return Run->Errors(1) >= 2; }));
     EXPECT_TRUE(Cleared.empty());
-    EXPECT_NE(Run->StressRunOf(1), nullptr);
+    EXPECT_NE(Run->TestOf(1), nullptr);
 }
 
 // Errors that stop the last test running end the run with its summary.

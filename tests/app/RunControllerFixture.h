@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/CoreWorkers.h"
-#include "app/RunController.h"
 #include "log/RamLog.h"
 #include "platform/Processors.h"
+#include "run/RunController.h"
 #include "tests/support/main/TestAppData.h"
 
 #include <QCoreApplication>
@@ -51,8 +51,18 @@ protected:
     void Make(RFaultInjection inject = {}, bool siblings = false) {
         Classic.Create(2);
         Run = std::make_unique<TRunController>(
-            Classic, Cpus, [this, siblings] { return Topology(Cpus, siblings); }, inject);
+            &Classic, Cpus, [this, siblings] { return Topology(Cpus, siblings); }, inject);
         Run->Now = [this] { return Clock; };
+        Run->Log = [](TLogVerbLvl level, const QString& text) {
+            if (level == lvErrors)
+                AppData->LogError(text);
+            else if (level == lvWarnings)
+                AppData->LogWarn(text);
+            else if (level == lvImportant)
+                AppData->LogImpo(text);
+            else
+                AppData->LogInfo(text);
+        };
         Changed.clear();
         Cleared.clear();
         Ended.clear();

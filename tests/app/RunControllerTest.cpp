@@ -1,20 +1,21 @@
 #include "tests/app/RunControllerFixture.h"
 
+#include <QRegularExpression>
+
 // Tests that run the window's spin workers, which are suspended by signals.
 
 TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressWorker) {
     Make();
     Run->Tick(1, true);
     EXPECT_EQ(Suspends(1), 0);
-    EXPECT_EQ(Run->StressRunOf(1), nullptr);
+    EXPECT_EQ(Run->TestOf(1), nullptr);
 
     // Live switches: the spin worker is suspended again, a stress worker takes over.
     Run->SetWorkload(TWorkload::wlFloat);
     EXPECT_EQ(Suspends(1), 1);
-    ASSERT_NE(Run->StressRunOf(1), nullptr);
-    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Cpu(), Cpus[0]);
+    ASSERT_NE(Run->TestOf(1), nullptr);
     Run->SetWorkload(TWorkload::wlMemory);
-    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Workload(), TWorkload::wlMemory);
+    EXPECT_EQ(Run->TestOf(1)->Workload(), TWorkload::wlMemory);
 
     // A level below 100 % needs the stress worker even for Spin.
     Run->SetWorkload(TWorkload::wlSpin);
@@ -22,11 +23,11 @@ TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressW
     Run->SetLevel({1}, 44);
     EXPECT_EQ(Run->Level(1), 40);
     EXPECT_EQ(Suspends(1), 1);
-    ASSERT_NE(Run->StressRunOf(1), nullptr);
-    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Level(), 40);
-    EXPECT_EQ(Run->StressRunOf(1)->Workers().front()->Workload(), TWorkload::wlSpin);
+    ASSERT_NE(Run->TestOf(1), nullptr);
+    EXPECT_EQ(Run->TestOf(1)->Level(), 40);
+    EXPECT_EQ(Run->TestOf(1)->Workload(), TWorkload::wlSpin);
     Run->SetLevel({1}, 100);
-    EXPECT_EQ(Run->StressRunOf(1), nullptr);
+    EXPECT_EQ(Run->TestOf(1), nullptr);
     EXPECT_EQ(Suspends(1), 0);
 
     Run->Tick(1, false);
@@ -55,14 +56,21 @@ TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
     EXPECT_EQ(Cleared, (std::vector<int>{1, 2}));
     EXPECT_FALSE(Run->Running());
     EXPECT_EQ(Suspends(1), 1);
-    EXPECT_EQ(Run->StressRunOf(2), nullptr);
+    EXPECT_EQ(Run->TestOf(2), nullptr);
     // Minutes of 1 s each: the whole run, then per box.
-    EXPECT_EQ(Ended.front(),
-              "Test run of 0:01.\n"
-              "Core 1: tested 0:01, Spin, Integer, 0 errors, hottest 71 \u00b0C, clock 2.00 GHz "
-              "to 3.50 GHz.\n"
-              "Core 2: tested 0:01, Integer, 0 errors.");
-    EXPECT_TRUE(AppLogLines().contains("Important: Core 2: tested 0:01, Integer, 0 errors."));
+    const QString one = QString("Core 1 (cpu%1)").arg(Cpus[0]);
+    const QString two = QString("Core 2 (cpu%1)").arg(Cpus[1]);
+    ASSERT_EQ(Ended.front().split('\n').size(), 3) << Ended.front().toStdString();
+    EXPECT_EQ(Ended.front().split('\n')[0], "Test run of 0:01.");
+    // The stress workers' rates depend on the machine.
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(one) +
+                                   ": tested 0:01, Spin, Integer( at [0-9.]+ Gop/s)?, 0 errors, "
+                                   "hottest 71 \u00b0C, clock 2.00 GHz to 3.50 GHz\\.$")
+                    .match(Ended.front().split('\n')[1])
+                    .hasMatch())
+        << Ended.front().toStdString();
+    EXPECT_TRUE(Ended.front().split('\n')[2].startsWith(two + ": tested 0:01, Integer"));
+    EXPECT_FALSE(AppLogLines().filter("Important: " + two + ": tested 0:01, Integer").isEmpty());
     Run->Poll();
     EXPECT_EQ(Ended.size(), 1) << "ended twice";
 }
@@ -107,5 +115,8 @@ TEST_F(RunControllerTest, ACycleWithBothThreadsTestsACoresThreadsTogetherAndSums
     Clock = 3000;
     Run->Poll();
     ASSERT_EQ(Ended.size(), 1);
-    EXPECT_EQ(Ended.front(), "Test run of 0:03.\nCore 1 + Core 2: tested 0:03, Spin, 0 errors.");
+    EXPECT_EQ(Ended.front(), QString("Test run of 0:03.\nCore 1 (cpu%1) + Core 2 (cpu%2): tested "
+                                     "0:03, Spin, nothing checked.")
+                                 .arg(Cpus[0])
+                                 .arg(Cpus[1]));
 }

@@ -1,5 +1,5 @@
-#include "app/RunSummary.h"
-#include "app/ReadingTexts.h"
+#include "run/RunSummary.h"
+#include "run/ReadingTexts.h"
 
 #include "tests/support/QtPrinters.h"
 

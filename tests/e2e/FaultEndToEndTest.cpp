@@ -4,6 +4,7 @@
 // Core 2's none.
 #include "platform/Processors.h"
 #include "tests/e2e/AtSpi.h"
+#include "tests/e2e/DesktopInput.h"
 #include "tests/e2e/XServer.h"
 
 #include <QDir>
@@ -23,6 +24,22 @@ void ClickBox(XServer& x, unsigned long window, const QRect& box) {
     x.Click(window, at.x(), at.y());
 }
 
+void ClickMiddle(XServer& x, unsigned long window, const QRect& control) {
+    const QPoint at = control.center() - x.Position(window);
+    x.Click(window, at.x(), at.y());
+}
+
+// The settings a test's program starts with: the workload given, and no log
+// window popping up over the boxes at the first error.
+void WriteSettings(const QString& home, int workload) {
+    ASSERT_TRUE(QDir(home).mkpath(".config/Pyrolane"));
+    QFile settings(home + "/.config/Pyrolane/Pyrolane.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QString("[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=%1\n")
+                       .arg(workload)
+                       .toLatin1());
+}
+
 TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     const std::vector<int> cpus = OnlineProcessorIds();
     if (cpus.size() < 2)
@@ -32,13 +49,8 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     AccessibilityBuses buses(home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
 
-    // The workload is kept in the settings file, as the window keeps it; the
-    // log window must not pop up over the boxes at the first error.
-    ASSERT_TRUE(QDir(home.path()).mkpath(".config/Pyrolane"));
-    QFile settings(home.filePath(".config/Pyrolane/Pyrolane.ini"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n");
-    settings.close();
+    // The workload is kept in the settings file, as the window keeps it.
+    WriteSettings(home.path(), 1);
 
     QProcess program;
     QProcessEnvironment env = buses.Accessible(x.ProgramEnvironment(home.path()));
@@ -75,6 +87,69 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     const QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
     EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
     EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
+
+    x.RequestClose(window);
+    EXPECT_TRUE(program.waitForFinished(15000));
+    if (program.state() != QProcess::NotRunning)
+        program.kill();
+}
+
+// A user switches the workload while Core 1 runs with a fault injected on its
+// processor: every workload's wrong results reach the log, each named with
+// Core 1 and its processor's system number.
+TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
+    const std::vector<int> cpus = OnlineProcessorIds();
+    QTemporaryDir home;
+    XServer x;
+    AccessibilityBuses buses(home.path());
+    ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
+    WriteSettings(home.path(), 1);
+
+    QProcess program;
+    QProcessEnvironment env = buses.Accessible(x.ProgramEnvironment(home.path()));
+    // Often enough that the first workload alone passes the logged details' bound.
+    env.insert("PYROLANE_INJECT_FAULT", QString("%1:20").arg(cpus[0]));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(PYRO_EXE, {});
+    const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
+    ASSERT_NE(window, 0u) << "the main window never showed";
+    const QDBusConnection bus = buses.A11y();
+    ReadFirstLoad(bus, "Pyrolane", "Core 1");
+    const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
+    // The label's: the list of workloads sits just right of it.
+    const QRect workload = ExtentsOnScreen(bus, "Pyrolane", "Workload").translated(60, 0);
+    const QRect log = ExtentsOnScreen(bus, "Pyrolane", "Log");
+    ASSERT_FALSE(core1.isEmpty() || workload.isEmpty() || log.isEmpty()) << "controls not found";
+
+    ClickBox(x, window, core1);
+    // Integer, then the next two in the list, each given time to go wrong.
+    for (int next = 0; next < 2; ++next) {
+        QThread::msleep(1500);
+        ClickMiddle(x, window, workload);
+        QThread::msleep(300);
+        Xdotool(x.Display(), {"key", "Down", "Return"});
+    }
+    QThread::msleep(1500);
+
+    ClickMiddle(x, window, log);
+    const unsigned long logWindow = x.WaitForWindow("Log", 10000);
+    ASSERT_NE(logWindow, 0u) << "the log window never showed";
+    // Right click in the grid, then the menu's last item: "Copy all (unfiltered)".
+    Xdotool(x.Display(), {"mousemove", "--window", QString::number(logWindow), "200", "100"});
+    Xdotool(x.Display(), {"click", "3"});
+    QThread::msleep(300);
+    Xdotool(x.Display(), {"key", "Up", "Return"});
+    QThread::msleep(300);
+    const QString copied = ClipboardText(x.Display());
+    for (const char* caption : {"Integer", "Floating point", "Cache and memory"})
+        EXPECT_TRUE(copied.contains(
+            QString("Core 1 (cpu%1), %2: wrong result in ").arg(cpus[0]).arg(caption)))
+            << caption << "\n"
+            << copied.right(3000).toStdString();
+    EXPECT_TRUE(copied.contains(QString("Core 1 (cpu%1), Integer: ").arg(cpus[0])) &&
+                copied.contains(" more wrong results found and not detailed"))
+        << "the bound was not passed";
 
     x.RequestClose(window);
     EXPECT_TRUE(program.waitForFinished(15000));

@@ -1,9 +1,11 @@
 // The log window of the real program under a real X server: a user ticks Core 1, opens the
 // log with the "Log" button and copies what it shows through its pop-up menu.
+#include "tests/e2e/DesktopInput.h"
 #include "tests/e2e/XServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <climits>
@@ -18,57 +20,6 @@ namespace {
 // The Log button sits right of the processor readings, 336 pixels wide.
 constexpr int LogX = 196 + 336;
 constexpr int LogY = 210;
-
-void Xdotool(const QString& Display, const QStringList& Args) {
-    QProcess Tool;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert("DISPLAY", Display);
-    Tool.setProcessEnvironment(Env);
-    Tool.start("xdotool", Args);
-    Tool.waitForFinished(10000);
-}
-
-// The text another program holds on the clipboard, asked for as UTF-8 like any paste.
-QString ClipboardText(const QString& Display) {
-    _XDisplay* Connection = XOpenDisplay(Display.toLocal8Bit().constData());
-    if (!Connection)
-        return "<no display>";
-    const Window Asker =
-        XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 1, 1, 0, 0, 0);
-    const Atom Property = XInternAtom(Connection, "PYRO_PASTE", False);
-    XConvertSelection(Connection, XInternAtom(Connection, "CLIPBOARD", False),
-                      XInternAtom(Connection, "UTF8_STRING", False), Property, Asker, CurrentTime);
-    XFlush(Connection);
-    QString Text = "<no answer>";
-    XEvent Event{};
-    QElapsedTimer Clock;
-    Clock.start();
-    while (Clock.elapsed() < 5000) {
-        if (!XCheckTypedWindowEvent(Connection, Asker, SelectionNotify, &Event)) {
-            QThread::msleep(20);
-            continue;
-        }
-        Text = "<refused>";
-        if (Event.xselection.property == None)
-            break;
-        Atom Type = None;
-        int Format = 0;
-        unsigned long Items = 0;
-        unsigned long After = 0;
-        unsigned char* Data = nullptr;
-        XGetWindowProperty(Connection, Asker, Property, 0, LONG_MAX / 4, True, AnyPropertyType,
-                           &Type, &Format, &Items, &After, &Data);
-        if (Data) {
-            Text = QString::fromUtf8(reinterpret_cast<const char*>(Data),
-                                     static_cast<qsizetype>(Items));
-            XFree(Data);
-        }
-        break;
-    }
-    XDestroyWindow(Connection, Asker);
-    XCloseDisplay(Connection);
-    return Text;
-}
 
 TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     QTemporaryDir Home;
@@ -94,7 +45,9 @@ TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     Xdotool(X.Display(), {"key", "Up", "Up", "Up", "Return"});
     QThread::msleep(300);
     const QString Copied = ClipboardText(X.Display());
-    EXPECT_TRUE(Copied.contains("Core 1 (processor 1): test started.")) << Copied.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression("Core 1 \\(cpu\\d+\\): test started\\.").match(Copied).hasMatch())
+        << Copied.toStdString();
 
     // Closing the main window ends the program, the log window with it.
     // A close request that meets the menu still going away is asked again.

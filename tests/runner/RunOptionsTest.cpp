@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/RunOptions.h"
 #include "platform/Exception.h"
 #include "runner/RunReport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -36,6 +38,9 @@ TEST(RunOptions, DefaultsAndInjector) {
     EXPECT_EQ(options.Inject.Every, 1000u);
     EXPECT_TRUE(ParseRunOptions({"--level", "5", "--help"}, Allowed).Help)
         << "help wins over a bad option";
+    EXPECT_TRUE(ParseRunOptions({"--level", "5", "-h"}, Allowed).Help);
+    EXPECT_TRUE(ParseRunOptions({"--level", "5", "--version"}, Allowed).Version);
+    EXPECT_TRUE(RunVersionText().startsWith("pyrolane-run 1."));
     EXPECT_FALSE(ParseRunOptions({}, Allowed).CheckOnly);
     const RRunOptions checked = ParseRunOptions({"--check-options", "--level", "50"}, Allowed);
     EXPECT_TRUE(checked.CheckOnly);
@@ -48,6 +53,7 @@ TEST(RunOptions, ProcessorListsAndDurations) {
     EXPECT_EQ(ParseDuration("90", "--duration"), 90);
     EXPECT_EQ(ParseDuration("1.5m", "--duration"), 90);
     EXPECT_EQ(ParseDuration("2h", "--duration"), 7200);
+    EXPECT_EQ(ParseDuration("1d", "--duration"), 86400);
     EXPECT_EQ(ParseDuration("0.5s", "--duration"), 0.5);
 }
 
@@ -61,6 +67,8 @@ TEST(RunOptions, BadInputNamed) {
     const RCase cases[] = {
         {{"--bogus"}, nullptr, "--bogus: unknown option"},
         {{"--cpus"}, nullptr, "--cpus: a value is missing"},
+        {{"--report", "--stop-on-error"}, nullptr, "--report: a value is missing"},
+        {{"--duration", "--cycle", "1m"}, nullptr, "--duration: a value is missing"},
         {{"--cpus", "6"}, nullptr, "--cpus: processor 6 does not exist, is offline"},
         {{"--cpus", "3-9"}, nullptr, "processor 6"},
         {{"--cpus", "8"}, nullptr, "processor 8 does not exist"},
@@ -108,20 +116,56 @@ TEST(RunReport, LogBesideTheReport) {
     EXPECT_EQ(LogPathFor("/data/run"), "/data/run.ramlog");
 }
 
-TEST(RunReport, ErrorsNamedWithWhatDiffered) {
+// Exact counts per workload, with the kept details apart from the rest; a
+// processor that only spun says its results were not checked.
+TEST(RunReport, CountsPerWorkloadAndWhatWasChecked) {
     RStressError error;
-    error.UnixMs = 0;
-    error.Workload = TWorkload::wlMemory;
+    error.Workload = TWorkload::wlInteger;
     error.Batch = 41;
-    error.Word = 12;
     error.Expected = 0xFF;
     error.Got = 0xFE;
-    EXPECT_EQ(ErrorText(3, error),
-              "1970-01-01T00:00:00.000Z processor 3, Cache and memory: batch 41, word 12 "
-              "gave 0x00000000000000fe instead of 0x00000000000000ff");
-    error.Workload = TWorkload::wlFloat;
-    error.Set = TInstructionSet::isAvx2Fma;
-    EXPECT_TRUE(ErrorText(3, error).contains("Floating point (AVX2+FMA): batch 41 gave"));
+    RRunResult result;
+    result.EndedBy = "signal";
+    result.Complete = false;
+    RProcessorResult checked;
+    checked.Cpu = 2;
+    checked.Name = "Core 3 (cpu2)";
+    checked.Workloads = {{TWorkload::wlInteger, {100, 70, 2'000'000'000, 1'000'000'000}, {error}},
+                         {TWorkload::wlFloat, {5, 0, 40'000'000'000, 2'000'000'000}, {}}};
+    RProcessorResult spun;
+    spun.Cpu = 3;
+    spun.Workloads = {{TWorkload::wlSpin, {0, 0, 3'000'000'000, 1'000'000'000}, {}}};
+    result.Processors = {checked, spun};
+    EXPECT_EQ(result.Errors(), 70u);
+
+    const QJsonObject report =
+        QJsonDocument::fromJson(RunReportJson(RRunOptions{}, result)).object();
+    EXPECT_EQ(report["errors"].toInt(), 70);
+    EXPECT_FALSE(report["complete"].toBool(true));
+    const QJsonArray processors = report["processors"].toArray();
+    ASSERT_EQ(processors.size(), 2);
+    const QJsonObject first = processors[0].toObject();
+    EXPECT_EQ(first["name"].toString(), "Core 3 (cpu2)");
+    EXPECT_TRUE(first["checked"].toBool());
+    EXPECT_EQ(first["results"].toInt(), 105);
+    EXPECT_EQ(first["errors"].toInt(), 70);
+    EXPECT_EQ(first["secondsTested"].toDouble(), 3.0);
+    const QJsonObject integer = first["workloads"].toArray()[0].toObject();
+    EXPECT_EQ(integer["workload"].toString(), "integer");
+    EXPECT_EQ(integer["errors"].toInt(), 70);
+    EXPECT_EQ(integer["errorsNotDetailed"].toInt(), 69);
+    EXPECT_EQ(integer["errorDetails"].toArray().size(), 1);
+    EXPECT_EQ(integer["errorDetails"].toArray()[0].toObject()["expected"].toString(),
+              "0x00000000000000ff");
+    EXPECT_EQ(integer["rate"].toDouble(), 2.0);
+    EXPECT_EQ(integer["rateUnit"].toString(), "Gop/s");
+    const QJsonObject floating = first["workloads"].toArray()[1].toObject();
+    EXPECT_EQ(floating["rate"].toDouble(), 20.0);
+    EXPECT_EQ(floating["rateUnit"].toString(), "GFLOP/s");
+    const QJsonObject second = processors[1].toObject();
+    EXPECT_FALSE(second["checked"].toBool(true));
+    EXPECT_FALSE(second["workloads"].toArray()[0].toObject()["checked"].toBool(true));
+    EXPECT_EQ(second["workloads"].toArray()[0].toObject()["rate"].toDouble(), 3000.0);
 }
 
 } // namespace

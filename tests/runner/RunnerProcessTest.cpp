@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built pyrolane-run, run for real for a few seconds at a time.
 #include "log/RamLog.h"
 #include "platform/Processors.h"
@@ -76,7 +77,10 @@ TEST_F(RunnerProcess, InjectedFaultFoundOnItsProcessor) {
     const RRun run = RunRunner({"--workload", "memory", "--duration", "2", "--report", Report()},
                                QStringLiteral("%1:5").arg(target));
     ASSERT_EQ(run.ExitCode, 1) << run.Err.toStdString();
-    EXPECT_TRUE(run.Out.contains(QStringLiteral("processor %1, Cache and memory").arg(target)));
+    const int box = static_cast<int>(OnlineProcessorIds().size());
+    EXPECT_TRUE(run.Out.contains(
+        QStringLiteral("Core %1 (cpu%2), Cache and memory: wrong result").arg(box).arg(target)))
+        << run.Out.toStdString();
     const QJsonObject report = ReadReport(Report());
     EXPECT_GT(report["errors"].toInt(), 0);
     for (const QJsonValue& processor : report["processors"].toArray()) {
@@ -101,9 +105,9 @@ TEST_F(RunnerProcess, CycleGoesRoundTheCores) {
     EXPECT_EQ(ReadReport(Report())["options"].toObject()["cycleSeconds"].toDouble(), 0.3);
     TRamLog log(false, nullptr, false);
     ASSERT_TRUE(log.LoadFromFile(Dir.filePath("run.ramlog")));
-    EXPECT_GE(log.GetAsText().count(QStringLiteral(" alone")), 4);
+    EXPECT_GE(log.GetAsText().count(QStringLiteral("Cycle: testing Core ")), 4);
     EXPECT_TRUE(log.GetAsText().contains(
-        QStringLiteral("Testing processor %1 alone").arg(OnlineProcessorIds().front())));
+        QStringLiteral("Cycle: testing Core 1 (cpu%1).").arg(OnlineProcessorIds().front())));
 }
 
 // SIGTERM ends a run that has no end of its own: workers stopped, report
@@ -125,6 +129,64 @@ TEST_F(RunnerProcess, SignalEndsTheRunWithAReport) {
     EXPECT_LT(took, std::chrono::seconds(2));
 }
 
+// A signal that cuts a run short of its duration: the report is written and
+// says so, and the exit status is 3 (1 had a wrong result been found). SIGHUP
+// (a closed session) ends a run as SIGINT and SIGTERM do.
+TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        QFile::remove(Report());
+        QProcess process;
+        process.start(PYRO_RUNNER, {"--workload", "integer", "--level", "50", "--duration", "1h",
+                                    "--report", Report()});
+        ASSERT_TRUE(process.waitForReadyRead(10000));
+        QThread::msleep(300);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(process.exitCode(), 3) << signal;
+        const QJsonObject report = ReadReport(Report());
+        EXPECT_EQ(report["endedBy"].toString(), "signal");
+        EXPECT_FALSE(report["complete"].toBool(true));
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput())
+                        .contains("(before its duration): 0 wrong result(s)"));
+    }
+}
+
+// A reader that goes away (as "| head -1" does) loses the output; the run goes
+// on to its end and writes its report.
+TEST_F(RunnerProcess, AClosedOutputNeitherEndsTheRunNorLosesTheReport) {
+    const int target = OnlineProcessorIds().back();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PYROLANE_INJECT_FAULT", QStringLiteral("%1:1000").arg(target));
+    process.setProcessEnvironment(environment);
+    process.start(PYRO_RUNNER, {"--cpus", QString::number(target), "--workload", "float",
+                                "--duration", "2", "--report", Report()});
+    ASSERT_TRUE(process.waitForReadyRead(10000));
+    process.closeReadChannel(QProcess::StandardOutput);
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QJsonObject report = ReadReport(Report());
+    EXPECT_EQ(report["endedBy"].toString(), "duration");
+    EXPECT_GT(report["errors"].toInt(), 0);
+}
+
+// Spin checks nothing: the report, the output and the exit status say so.
+TEST_F(RunnerProcess, SpinIsReportedUnchecked) {
+    const RRun run = RunRunner({"--cpus", QString::number(OnlineProcessorIds().front()),
+                                "--duration", "1", "--report", Report()},
+                               QStringLiteral("%1:1").arg(OnlineProcessorIds().front()));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("Ended by duration after 00:00:01: nothing checked"))
+        << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains(", nothing checked")) << run.Out.toStdString();
+    const QJsonObject processor = ReadReport(Report())["processors"].toArray()[0].toObject();
+    EXPECT_FALSE(processor["checked"].toBool(true));
+    EXPECT_GT(processor["workloads"].toArray()[0].toObject()["rate"].toDouble(), 0);
+    EXPECT_EQ(processor["workloads"].toArray()[0].toObject()["rateUnit"].toString(), "M passes/s");
+}
+
 // Bad input: exit 2 with a message naming it, and nothing written.
 TEST_F(RunnerProcess, BadInputRefusedBeforeAnyTest) {
     const struct {
@@ -135,6 +197,7 @@ TEST_F(RunnerProcess, BadInputRefusedBeforeAnyTest) {
         {{"--cpus", "4096"}, "processor 4096"},
         {{"--duration", "0"}, "--duration"},
         {{"--frobnicate"}, "--frobnicate"},
+        {{"--report", "--stop-on-error"}, "--report: a value is missing"},
         {{"--report", "/nonexistent-folder/run.json"},
          "cannot write in the folder /nonexistent-folder"},
         {{"--report", "/proc/run.json"}, "cannot write in the folder /proc"},
@@ -167,9 +230,11 @@ TEST_F(RunnerProcess, CheckOptionsRunsNothing) {
 TEST_F(RunnerProcess, HelpListsEveryOption) {
     const RRun run = RunRunner({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option :
-         {"--cpus", "--workload", "--level", "--duration", "--stop-on-error", "--report", "--help"})
+    for (const char* option : {"--cpus", "--workload", "--level", "--duration", "--stop-on-error",
+                               "--report", "--help, -h", "--version", "Exit status:"})
         EXPECT_TRUE(run.Out.contains(option)) << option;
+    for (const int status : {0, 1, 2, 3, 4})
+        EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
 }
 
 // The runner must start on a server without display or desktop libraries: it

@@ -1,6 +1,7 @@
-#include "app/RunSummary.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/RunSummary.h"
 
-#include "app/ReadingTexts.h"
+#include "run/ReadingTexts.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -35,6 +36,15 @@ void TRunSummary::NoteWorkload(int CoreNo, TWorkload Workload) {
     FCores[CoreNo].Workloads.insert(Workload);
 }
 
+void TRunSummary::SetCounts(int CoreNo, TWorkload Workload, const RWorkCounts& Counts) {
+    FCores[CoreNo].Counts[Workload] = Counts;
+}
+
+QString TRunSummary::Name(int CoreNo) const {
+    const std::size_t at = static_cast<std::size_t>(CoreNo - 1);
+    return CoreName(CoreNo, CoreNo >= 1 && at < FCpus.size() ? FCpus[at] : -1);
+}
+
 void TRunSummary::NoteReadings(int CoreNo, const RReadings& Readings) {
     RReadings& kept = FCores[CoreNo].Readings;
     kept = Merged(kept, Readings);
@@ -43,6 +53,11 @@ void TRunSummary::NoteReadings(int CoreNo, const RReadings& Readings) {
 std::uint64_t TRunSummary::Errors(int CoreNo) const {
     const auto at = FCores.find(CoreNo);
     return at == FCores.end() ? 0 : at->second.Errors;
+}
+
+TRunSummary::RReadings TRunSummary::Readings(int CoreNo) const {
+    const auto at = FCores.find(CoreNo);
+    return at == FCores.end() ? RReadings{} : at->second.Readings;
 }
 
 qint64 TRunSummary::TestedMs(int CoreNo) const {
@@ -56,7 +71,7 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
         RCore all;
         QStringList names;
         for (const int core : group) {
-            names << "Core " + QString::number(core);
+            names << Name(core);
             const auto at = FCores.find(core);
             if (at == FCores.end())
                 continue;
@@ -65,17 +80,25 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
             all.TestedMs = std::max(all.TestedMs, one.TestedMs);
             all.Errors += one.Errors;
             all.Workloads.insert(one.Workloads.begin(), one.Workloads.end());
+            for (const auto& [workload, counts] : one.Counts)
+                all.Counts[workload] += counts;
             all.Readings = Merged(all.Readings, one.Readings);
         }
         if (all.TestedMs <= 0 && all.Errors == 0)
             continue;
         QStringList workloads;
-        for (const TWorkload workload : all.Workloads)
-            workloads << WorkloadCaption(workload);
+        for (const TWorkload workload : all.Workloads) {
+            const auto counts = all.Counts.find(workload);
+            const QString rate =
+                counts == all.Counts.end() ? QString() : RateText(workload, counts->second);
+            workloads << QString(WorkloadCaption(workload)) + (rate.isEmpty() ? "" : " at " + rate);
+        }
         QStringList parts{"tested " + DurationText(all.TestedMs)};
         if (!workloads.isEmpty())
             parts << workloads.join(", ");
-        parts << ErrorCountText(all.Errors);
+        const bool unchecked = all.Errors == 0 && !all.Workloads.empty() &&
+                               all.Workloads == std::set<TWorkload>{TWorkload::wlSpin};
+        parts << (unchecked ? QStringLiteral("nothing checked") : ErrorCountText(all.Errors));
         if (all.Readings.HottestMilliC)
             parts << "hottest " + TemperatureText(*all.Readings.HottestMilliC);
         if (all.Readings.LowKHz && all.Readings.HighKHz)

@@ -1,8 +1,10 @@
-#include "app/RunController.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/RunController.h"
 
-#include "app/CoreWorkers.h"
-#include "frame/AppData.h"
 #include "platform/Exception.h"
+#include "run/ReadingTexts.h"
+#include "run/SpinWorkers.h"
+#include "run/StressCoreTest.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -12,36 +14,31 @@
 
 namespace {
 
-void Log(void (TAppData::*Method)(const QString&), const QString& Msg) {
-    if (AppData)
-        (AppData->*Method)(Msg);
-}
-
 QString Hex(std::uint64_t value) {
     return QString("0x%1").arg(value, 16, 16, QChar('0'));
-}
-
-// When, where, with what, and what differed.
-QString ErrorText(int CoreNo, int Cpu, const RStressError& Error) {
-    const QString when = QDateTime::fromMSecsSinceEpoch(Error.UnixMs)
-                             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    const QString where = Error.Workload == TWorkload::wlMemory
-                              ? QString("word %1 of the working set").arg(Error.Word)
-                              : QString("batch %1").arg(Error.Batch);
-    const int bits = std::popcount(Error.Expected ^ Error.Got);
-    return QString("%1 Core %2 (cpu%3), %4: wrong result in %5: expected %6, got %7 (%8).")
-        .arg(when)
-        .arg(CoreNo)
-        .arg(Cpu)
-        .arg(WorkloadCaption(Error.Workload), where, Hex(Error.Expected), Hex(Error.Got),
-             bits == 1 ? QStringLiteral("1 bit differs") : QString("%1 bits differ").arg(bits));
 }
 
 int RoundLevel(int Level) {
     return std::clamp((Level + 5) / 10 * 10, 10, 100);
 }
 
+constexpr std::array<TWorkload, WorkloadCount> AllWorkloads{
+    TWorkload::wlSpin, TWorkload::wlInteger, TWorkload::wlFloat, TWorkload::wlMemory};
+
 } // namespace
+
+QString StressErrorText(const QString& CoreName, const RStressError& Error) {
+    const QString when = QDateTime::fromMSecsSinceEpoch(Error.UnixMs)
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QString where = Error.Workload == TWorkload::wlMemory
+                              ? QString("word %1 of the working set").arg(Error.Word)
+                              : QString("batch %1").arg(Error.Batch);
+    const int bits = std::popcount(Error.Expected ^ Error.Got);
+    return QString("%1 %2, %3: wrong result in %4: expected %5, got %6 (%7).")
+        .arg(when, CoreName, WorkloadCaption(Error.Workload), where, Hex(Error.Expected),
+             Hex(Error.Got),
+             bits == 1 ? QStringLiteral("1 bit differs") : QString("%1 bits differ").arg(bits));
+}
 
 std::optional<RFaultInjection> FaultInjectionFromEnvironment() {
     if (!qEnvironmentVariableIsSet(FaultInjectionVariable))
@@ -53,15 +50,19 @@ std::optional<RFaultInjection> FaultInjectionFromEnvironment() {
     }
 }
 
-TRunController::TRunController(TCoreWorkers& Classic, std::vector<int> Cpus,
+TRunController::TRunController(TSpinWorkers* Spin, std::vector<int> Cpus,
                                std::function<RProcessorSnapshot()> Topology, RFaultInjection Inject)
-    : FClassic(Classic), FCpus(std::move(Cpus)), FTopology(std::move(Topology)), FInject(Inject),
-      FCores(FCpus.size()) {
+    : FSpin(Spin), FCpus(std::move(Cpus)), FTopology(std::move(Topology)), FCores(FCpus.size()) {
     Now = [clock = std::make_shared<QElapsedTimer>()] {
         if (!clock->isValid())
             clock->start();
         return clock->elapsed();
     };
+    MakeTest = [Inject](int Cpu, TWorkload Workload, int Level, TStopOnError StopOnError) {
+        return std::make_unique<TStressCoreTest>(Cpu, Workload, Level, StopOnError,
+                                                 Cpu == Inject.Cpu ? Inject.Every : 0);
+    };
+    FSummary.SetCpus(FCpus);
     FTimer.setInterval(PollMs);
     connect(&FTimer, &QTimer::timeout, this, &TRunController::Poll);
     FTimer.start();
@@ -71,15 +72,21 @@ TRunController::~TRunController() {
     Shutdown();
 }
 
+void TRunController::Write(TLogVerbLvl Level, const QString& Text) const {
+    if (Log)
+        Log(Level, Text);
+}
+
 void TRunController::Shutdown() {
     FTimer.stop();
     // Told all at once, then joined: the whole shut-down takes one load period.
     for (RCore& core : FCores)
-        if (core.Run)
-            for (const auto& worker : core.Run->Workers())
-                worker->Stop();
+        if (core.Test)
+            core.Test->Stop();
     for (RCore& core : FCores) {
-        core.Run.reset();
+        if (core.Test)
+            core.Test->Wait();
+        core.Test.reset();
         core.Holder = THolder::hoNone;
         core.Ticked = false;
     }
@@ -87,12 +94,35 @@ void TRunController::Shutdown() {
     FShutDown = true;
 }
 
-const TStressRun* TRunController::StressRunOf(int CoreNo) const {
-    return Valid(CoreNo) ? FCores[static_cast<std::size_t>(CoreNo - 1)].Run.get() : nullptr;
+int TRunController::CpuOf(int CoreNo) const {
+    return Valid(CoreNo) ? FCpus[static_cast<std::size_t>(CoreNo - 1)] : -1;
+}
+
+const TCoreTest* TRunController::TestOf(int CoreNo) const {
+    return Valid(CoreNo) ? Core(CoreNo).Test.get() : nullptr;
 }
 
 int TRunController::Level(int CoreNo) const {
-    return Valid(CoreNo) ? FCores[static_cast<std::size_t>(CoreNo - 1)].Level : 0;
+    return Valid(CoreNo) ? Core(CoreNo).Level : 0;
+}
+
+qint64 TRunController::RunMs() const {
+    return (FRunning ? Now() : FRunEnd) - FRunStart;
+}
+
+RWorkCounts TRunController::Counts(int CoreNo, TWorkload Workload) const {
+    if (!Valid(CoreNo))
+        return {};
+    const RCore& core = Core(CoreNo);
+    RWorkCounts counts = core.Tally[static_cast<std::size_t>(Workload)].Banked;
+    if (core.Test)
+        counts += core.Test->Counts(Workload);
+    return counts;
+}
+
+const std::vector<RStressError>& TRunController::Details(int CoreNo, TWorkload Workload) const {
+    static const std::vector<RStressError> none;
+    return Valid(CoreNo) ? Core(CoreNo).Tally[static_cast<std::size_t>(Workload)].Details : none;
 }
 
 void TRunController::Tick(int CoreNo, bool Ticked) {
@@ -101,6 +131,7 @@ void TRunController::Tick(int CoreNo, bool Ticked) {
     if (Ticked && !FRunning)
         BeginRun();
     Core(CoreNo).Ticked = Ticked;
+    Write(lvInfos, QString("%1: test %2.").arg(CoreName(CoreNo), Ticked ? "started" : "stopped"));
     if (FCycle && !FEnding)
         PlanCycle();
     else
@@ -115,7 +146,7 @@ void TRunController::SetWorkload(TWorkload Workload) {
     if (Workload == FWorkload)
         return;
     FWorkload = Workload;
-    Log(&TAppData::LogInfo, QString("Workload: %1.").arg(WorkloadCaption(Workload)));
+    Write(lvInfos, QString("Workload: %1.").arg(WorkloadCaption(Workload)));
     for (int core = 1; core <= CoreCount(); ++core)
         Apply(core);
 }
@@ -123,8 +154,8 @@ void TRunController::SetWorkload(TWorkload Workload) {
 void TRunController::SetStopOnError(bool Stop) {
     FStopOnError = Stop;
     for (RCore& core : FCores)
-        if (core.Run)
-            core.Run->SetStopOnError(Stop ? TStopOnError::soStop : TStopOnError::soContinue);
+        if (core.Test)
+            core.Test->SetStopOnError(Stop ? TStopOnError::soStop : TStopOnError::soContinue);
 }
 
 void TRunController::SetLevel(const std::vector<int>& CoreNos, int Level) {
@@ -148,13 +179,13 @@ void TRunController::SetCycle(bool On, double Minutes, TCycleThreads Threads) {
 }
 
 TRunController::THolder TRunController::Wanted(int CoreNo) const {
-    const RCore& core = FCores[static_cast<std::size_t>(CoreNo - 1)];
+    const RCore& core = Core(CoreNo);
     if (!core.Ticked)
         return THolder::hoNone;
     if (FCycle && std::find(FCurrentStep.begin(), FCurrentStep.end(), CoreNo) == FCurrentStep.end())
         return THolder::hoNone;
-    return FWorkload == TWorkload::wlSpin && core.Level >= 100 ? THolder::hoSpin
-                                                               : THolder::hoStress;
+    return FSpin && FWorkload == TWorkload::wlSpin && core.Level >= 100 ? THolder::hoSpin
+                                                                        : THolder::hoStress;
 }
 
 void TRunController::Apply(int CoreNo) {
@@ -167,13 +198,14 @@ void TRunController::Apply(int CoreNo) {
     }
     if (wanted != THolder::hoStress)
         return;
-    const TStressWorker& worker = *core.Run->Workers().front();
-    if (worker.Workload() != FWorkload) {
-        core.Run->SetWorkload(FWorkload);
+    if (core.Test->Workload() != FWorkload) {
+        // The errors found so far are logged under the workload that found them.
+        Collect(CoreNo, false);
+        core.Test->SetWorkload(FWorkload);
         FSummary.NoteWorkload(CoreNo, FWorkload);
     }
-    if (worker.Level() != core.Level)
-        core.Run->SetLevel(core.Level);
+    if (core.Test->Level() != core.Level)
+        core.Test->SetLevel(core.Level);
 }
 
 void TRunController::Leave(int CoreNo) {
@@ -182,13 +214,16 @@ void TRunController::Leave(int CoreNo) {
         return;
     FSummary.AddTested(CoreNo, Now() - core.Since);
     if (core.Holder == THolder::hoSpin) {
-        FClassic.Run(CoreNo, false);
+        FSpin->Run(CoreNo, false);
     } else {
-        core.Run->Stop();
+        core.Test->Stop();
+        core.Test->Wait();
         // Clearing the box here would re-enter the caller; the next poll does.
-        if (Collect(CoreNo) && FStopOnError && core.Ticked)
+        if (Collect(CoreNo, true) && FStopOnError && core.Ticked)
             core.StopDue = true;
-        core.Run.reset();
+        for (const TWorkload workload : AllWorkloads)
+            core.Tally[static_cast<std::size_t>(workload)].Banked += core.Test->Counts(workload);
+        core.Test.reset();
     }
     core.Holder = THolder::hoNone;
 }
@@ -201,37 +236,59 @@ void TRunController::Enter(int CoreNo, THolder Holder) {
     core.Since = Now();
     if (Holder == THolder::hoSpin) {
         FSummary.NoteWorkload(CoreNo, TWorkload::wlSpin);
-        FClassic.Run(CoreNo, true);
+        FSpin->Run(CoreNo, true);
         return;
     }
     FSummary.NoteWorkload(CoreNo, FWorkload);
-    const int cpu = FCpus[static_cast<std::size_t>(CoreNo - 1)];
-    core.Run = std::make_unique<TStressRun>(
-        std::vector<int>{cpu}, FWorkload, core.Level,
-        FStopOnError ? TStopOnError::soStop : TStopOnError::soContinue, FInject);
-    core.Counted = 0;
-    if (!core.Run->PinRefused().empty())
-        Log(&TAppData::LogWarn, QString("Core %1: the system refused to pin its stress worker to "
-                                        "cpu%2; it loads whatever processor the system picks.")
-                                    .arg(CoreNo)
-                                    .arg(cpu));
-    core.Run->Start();
+    core.Test = MakeTest(CpuOf(CoreNo), FWorkload, core.Level,
+                         FStopOnError ? TStopOnError::soStop : TStopOnError::soContinue);
+    if (core.Test->PinRefused())
+        Write(lvWarnings, QString("%1: the system refused to pin its stress worker to its "
+                                  "processor; it loads whatever processor the system picks.")
+                              .arg(CoreName(CoreNo)));
+    core.Test->Start();
 }
 
-bool TRunController::Collect(int CoreNo) {
+// Logs the new wrong results in detail up to the bound, and the count past it.
+bool TRunController::Collect(int CoreNo, bool Final) {
     RCore& core = Core(CoreNo);
-    if (!core.Run)
-        return false;
-    const int cpu = FCpus[static_cast<std::size_t>(CoreNo - 1)];
-    for (const RStressEvent& event : core.Run->TakeNewErrors())
-        Log(&TAppData::LogError, ErrorText(CoreNo, cpu, event.Error));
-    const std::uint64_t errors = core.Run->Errors();
+    if (core.Test) {
+        for (const RStressError& error : core.Test->TakeNewErrors()) {
+            auto& details = core.Tally[static_cast<std::size_t>(error.Workload)].Details;
+            if (details.size() >= static_cast<std::size_t>(DetailedErrors))
+                continue;
+            details.push_back(error);
+            Write(lvErrors, StressErrorText(CoreName(CoreNo), error));
+        }
+    }
+    std::uint64_t errors = 0;
+    for (const TWorkload workload : AllWorkloads) {
+        errors += Counts(CoreNo, workload).Errors;
+        LogMore(CoreNo, workload, Final);
+    }
     if (errors <= core.Counted)
         return false;
     FSummary.AddErrors(CoreNo, errors - core.Counted);
     core.Counted = errors;
     emit ErrorsChanged(CoreNo, FSummary.Errors(CoreNo));
     return true;
+}
+
+void TRunController::LogMore(int CoreNo, TWorkload Workload, bool Final) {
+    RWorkTally& tally = Core(CoreNo).Tally[static_cast<std::size_t>(Workload)];
+    const std::uint64_t errors = Counts(CoreNo, Workload).Errors;
+    const std::uint64_t more = errors - std::min<std::uint64_t>(errors, tally.Details.size());
+    if (more <= tally.MoreLogged)
+        return;
+    const qint64 now = Now();
+    if (!Final && tally.MoreLoggedAt && now - *tally.MoreLoggedAt < MoreEveryMs)
+        return;
+    tally.MoreLogged = more;
+    tally.MoreLoggedAt = now;
+    Write(lvErrors, QString("%1, %2: %3 more wrong results found and not detailed (%4 in all).")
+                        .arg(CoreName(CoreNo), WorkloadCaption(Workload))
+                        .arg(more)
+                        .arg(errors));
 }
 
 void TRunController::Poll() {
@@ -252,25 +309,27 @@ void TRunController::Poll() {
 void TRunController::StopOnErrors() {
     std::vector<int> stop;
     for (int core = 1; core <= CoreCount(); ++core) {
-        const bool found = Collect(core);
-        const TStressRun* run = Core(core).Run.get();
+        const bool found = Collect(core, false);
+        const TCoreTest* test = Core(core).Test.get();
         const bool due = std::exchange(Core(core).StopDue, false) && Core(core).Ticked;
-        if ((found && FStopOnError) || due || (run && run->AllStoppedOnError()))
+        if ((found && FStopOnError) || due || (test && test->StoppedOnError()))
             stop.push_back(core);
     }
     for (const int core : stop) {
-        Log(&TAppData::LogWarn, QString("Core %1: test stopped on error.").arg(core));
+        Core(core).StoppedOnError = true;
+        Write(lvWarnings, QString("%1: test stopped on error.").arg(CoreName(core)));
         emit ClearAsked(core);
         // Without a window to clear the box, the test stops here all the same.
         Tick(core, false);
     }
     // The errors ended the run: its summary is as due as at the time limit.
-    if (!stop.empty() && !FRunning)
+    if (!stop.empty() && !FRunning) {
+        FEnd = TEnd::enErrors;
         Summarize();
+    }
 }
 
-void TRunController::TimeUp() {
-    Log(&TAppData::LogImpo, "Time is up: every test stopped.");
+void TRunController::ClearAll() {
     // No cycle step starts while the boxes are cleared one by one.
     FEnding = true;
     for (int core = 1; core <= CoreCount(); ++core) {
@@ -280,25 +339,49 @@ void TRunController::TimeUp() {
         Tick(core, false);
     }
     FEnding = false;
+}
+
+void TRunController::TimeUp() {
+    Write(lvImportant, "Time is up: every test stopped.");
+    ClearAll();
+    FEnd = TEnd::enTimeUp;
+    Summarize();
+}
+
+void TRunController::Interrupt() {
+    if (!FRunning)
+        return;
+    Write(lvImportant, "Interrupted: every test stopped.");
+    ClearAll();
+    FEnd = TEnd::enInterrupted;
     Summarize();
 }
 
 void TRunController::Summarize() {
-    const QString text = FSummary.Text(SummaryGroups(), Now() - FRunStart);
+    for (int core = 1; core <= CoreCount(); ++core)
+        for (const TWorkload workload : AllWorkloads)
+            if (const RWorkCounts counts = Counts(core, workload); counts.BusyNs > 0)
+                FSummary.SetCounts(core, workload, counts);
+    const QString text = FSummary.Text(SummaryGroups(), RunMs());
     for (const QString& line : text.split('\n'))
-        Log(&TAppData::LogImpo, line);
+        Write(lvImportant, line);
     emit RunEnded(text);
 }
 
 void TRunController::BeginRun() {
     FRunning = true;
+    FEnd = TEnd::enNone;
     FRunStart = Now();
     FStepsTested.clear();
     FRunTopology.reset();
     std::vector<int> red;
-    for (int core = 1; core <= CoreCount(); ++core)
+    for (int core = 1; core <= CoreCount(); ++core) {
         if (FSummary.Errors(core) > 0)
             red.push_back(core);
+        Core(core).Counted = 0;
+        Core(core).StoppedOnError = false;
+        Core(core).Tally = {};
+    }
     FSummary.Clear();
     for (const int core : red)
         emit ErrorsChanged(core, 0);
@@ -306,6 +389,9 @@ void TRunController::BeginRun() {
 
 void TRunController::EndRun() {
     FRunning = false;
+    FRunEnd = Now();
+    if (FEnd == TEnd::enNone)
+        FEnd = TEnd::enCleared;
     if (FCurrentStep.empty())
         return;
     FCurrentStep.clear();
@@ -385,8 +471,8 @@ void TRunController::MoveCycle(std::size_t Step) {
         return;
     QStringList names;
     for (const int core : FCurrentStep)
-        names << "Core " + QString::number(core);
-    Log(&TAppData::LogInfo, "Cycle: testing " + names.join(" + ") + ".");
+        names << CoreName(core);
+    Write(lvInfos, "Cycle: testing " + names.join(" + ") + ".");
     emit StepChanged(QList<int>(FCurrentStep.begin(), FCurrentStep.end()));
 }
 

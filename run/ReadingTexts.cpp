@@ -1,4 +1,5 @@
-#include "app/ReadingTexts.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/ReadingTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,4 +30,19 @@ QString DurationText(qint64 Ms) {
 
 QString ErrorCountText(std::uint64_t Errors) {
     return Errors == 1 ? QStringLiteral("1 error") : QString::number(Errors) + " errors";
+}
+
+QString CoreName(int CoreNo, int Cpu) {
+    if (Cpu < 0)
+        return QStringLiteral("Core %1").arg(CoreNo);
+    return QStringLiteral("Core %1 (cpu%2)").arg(CoreNo).arg(Cpu);
+}
+
+QString RateText(TWorkload Workload, const RWorkCounts& Counts) {
+    const double rate = Counts.PerSecond() / RateScale(Workload);
+    if (rate <= 0)
+        return {};
+    const int decimals = rate < 10 ? 2 : rate < 100 ? 1 : 0;
+    return QString::number(rate, 'f', decimals) + QLatin1Char(' ') +
+           QString::fromLatin1(RateUnit(Workload));
 }

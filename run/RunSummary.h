@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "run/WorkCounts.h"
 #include "stress/Workload.h"
 
 #include <QString>
@@ -7,11 +9,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 // The tally of one run of tests, box by box (Core N), and its summary as
-// text. Plain data: the run controller feeds it while the run goes on and asks
-// for the text when the run ends.
+// text. Boxes are named "Core k (cpuN)" by the processors given to SetCpus. Plain data: the run
+// controller feeds it while the run goes on and asks for the text when the run ends.
 class TRunSummary final {
 public:
     struct RReadings {
@@ -24,17 +27,25 @@ public:
     void AddTested(int CoreNo, qint64 Ms);
     void AddErrors(int CoreNo, std::uint64_t Errors);
     void NoteWorkload(int CoreNo, TWorkload Workload);
+    // What the box's stress workers did with Workload this run, all told; a
+    // workload with work counted shows its rate.
+    void SetCounts(int CoreNo, TWorkload Workload, const RWorkCounts& Counts);
+    // Box k tests processor Cpus[k - 1] (-1: unknown).
+    void SetCpus(std::vector<int> Cpus) { FCpus = std::move(Cpus); }
+    QString Name(int CoreNo) const;
     // Widens the clock range and raises the hottest temperature seen.
     void NoteReadings(int CoreNo, const RReadings& Readings);
 
     std::uint64_t Errors(int CoreNo) const;
+    RReadings Readings(int CoreNo) const;
     qint64 TestedMs(int CoreNo) const;
 
     // One line per group of boxes that were tested (a box alone, or in a cycle
     // the boxes of one physical core), in the order given: time tested,
     // workloads, errors, the hottest temperature and the clock range where
     // they are known. Groups nothing was tested on are left out. RunMs is the
-    // length of the whole run.
+    // length of the whole run. A group that ran Spin alone checked nothing and
+    // says so instead of counting errors.
     QString Text(const std::vector<std::vector<int>>& Groups, qint64 RunMs) const;
 
 private:
@@ -42,8 +53,10 @@ private:
         qint64 TestedMs = 0;
         std::uint64_t Errors = 0;
         std::set<TWorkload> Workloads;
+        std::map<TWorkload, RWorkCounts> Counts;
         RReadings Readings;
     };
 
     std::map<int, RCore> FCores;
+    std::vector<int> FCpus;
 };

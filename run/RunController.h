@@ -1,57 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/RunSummary.h"
+#include "log/LogVerbLvl.h"
+#include "run/CoreTest.h"
+#include "run/RunSummary.h"
 #include "stress/CoreCycle.h"
-#include "stress/StressRun.h"
+#include "stress/FaultInjection.h"
 
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class TCoreWorkers;
+class TSpinWorkers;
 
-// What tests the main window runs and with what: the workload of the whole
-// run, each box's load level, stopping a processor on a wrong result, a time
-// limit and the cycle through the physical cores. The boxes say which
-// processors are chosen (Tick); this decides which worker loads each one.
+// The engine of a test run, behind the main window and the headless runner
+// alike: the workload of the whole run, each box's load level, stopping a
+// processor on a wrong result, a time limit and the cycle through the physical
+// cores. The caller says which boxes are chosen (Tick); this decides which
+// worker loads each one and writes every text of the run to its Log sink.
 //
-// Workers: a box runs the window's own spin worker (TCoreWorkers, counted
-// suspension) when the workload is Spin at 100 %, so that case behaves exactly
-// as the plain loop always did; any other workload or level runs a stress
-// worker of its own (a TStressRun of one processor) pinned to the box's
+// Boxes: box k (from 1) is "Core k (cpuN)", N being the system's number of
+// the processor it loads.
+//
+// Workers: a box runs the window's own spin worker (TSpinWorkers, counted
+// suspension) when the workload is Spin at 100 % and spin workers were given,
+// so that case behaves exactly as the plain loop always did; any other case
+// runs a stress worker of its own (a TCoreTest, made by MakeTest) on the box's
 // processor. Switching the workload or level moves a box between the two, or
 // tells its stress worker, which switches at its next batch.
 //
+// Errors: every wrong result is counted, per box and workload, exactly. The
+// first DetailedErrors of each box and workload in a run are logged in full and
+// kept (Details); past that, one line per box and workload tells how many more
+// were found and not detailed, at most once every MoreEveryMs and once more
+// when the worker stops, so the last count logged is the exact one.
+//
 // A run begins when a box is ticked while none is and ends when the last is
-// cleared or the time limit is reached; the errors of a run and its tally
-// start afresh. Poll (on a timer of its own, four times a second; tests call
-// it) reads the workers' new errors, logs them, stops processors on error,
-// moves the cycle on and watches the time limit. Nothing here touches a widget:
-// the window follows the signals.
+// cleared, the time limit is reached, every test stopped on errors or the
+// caller interrupts it; the errors of a run and its tally start afresh. Poll
+// (on a timer of its own, four times a second; the runner and tests call it)
+// reads the workers' new errors, logs them, stops processors on error, moves
+// the cycle on and watches the time limit. Nothing here touches a widget: the
+// window follows the signals.
 class TRunController final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int PollMs = 250;
-    // The length of a minute for the time limit and the cycle; tests shorten it.
+    static constexpr int DetailedErrors = TStressWorker::KeptErrors;
+    static constexpr qint64 MoreEveryMs = 1000;
+    // The length of a minute for the time limit and the cycle.
     static inline qint64 MinuteMs = 60000;
 
-    // Core k (from 1) loads processor Cpus[k - 1] (a system id; -1 when the
-    // system named none). Topology gives the cores for a cycle.
-    TRunController(TCoreWorkers& Classic, std::vector<int> Cpus,
+    using TLogSink = std::function<void(TLogVerbLvl Level, const QString& Text)>;
+    using TTestMaker = std::function<std::unique_ptr<TCoreTest>(
+        int Cpu, TWorkload Workload, int Level, TStopOnError StopOnError)>;
+    enum class TEnd { enNone, enTimeUp, enErrors, enInterrupted, enCleared };
+
+    // Box k loads processor Cpus[k - 1] (a system id; -1 when the system named
+    // none). Spin: the window's spin workers, or none (a stress worker spins
+    // then). Topology gives the cores for a cycle; Inject goes to the stress
+    // workers MakeTest makes by default.
+    TRunController(TSpinWorkers* Spin, std::vector<int> Cpus,
                    std::function<RProcessorSnapshot()> Topology, RFaultInjection Inject = {});
     ~TRunController() override;
 
     // The clock the run is timed by, in milliseconds; tests put their own here.
     std::function<qint64()> Now;
+    // Where the run's texts go; nowhere by default.
+    TLogSink Log;
+    // Makes the stress worker of a box; tests put fakes here.
+    TTestMaker MakeTest;
     // Extremes seen on a box's processor, for the summary; empty by default.
     std::function<TRunSummary::RReadings(int CoreNo)> Readings;
 
     int CoreCount() const { return static_cast<int>(FCores.size()); }
+    int CpuOf(int CoreNo) const;
+    // "Core k (cpuN)".
+    QString CoreName(int CoreNo) const { return FSummary.Name(CoreNo); }
     // The box CoreNo was ticked (Ticked) or cleared.
     void Tick(int CoreNo, bool Ticked);
     void SetWorkload(TWorkload Workload);
@@ -68,17 +99,28 @@ public:
     void SetCycle(bool On, double Minutes, TCycleThreads Threads);
 
     void Poll();
+    // Ends the run before its time: every test stops and the run is summed up.
+    void Interrupt();
     // Stops every stress worker at once (the window's shut-down); nothing
     // starts afterwards.
     void Shutdown();
 
     bool Running() const { return FRunning; }
+    // How the last run ended; enNone while it runs.
+    TEnd LastEnd() const { return FEnd; }
+    qint64 RunMs() const;
+    // Exact counts of box CoreNo this run.
     std::uint64_t Errors(int CoreNo) const { return FSummary.Errors(CoreNo); }
+    RWorkCounts Counts(int CoreNo, TWorkload Workload) const;
+    // Box CoreNo was stopped on a wrong result this run.
+    bool StoppedOnError(int CoreNo) const { return Valid(CoreNo) && Core(CoreNo).StoppedOnError; }
+    // The wrong results of box CoreNo and Workload logged in full this run.
+    const std::vector<RStressError>& Details(int CoreNo, TWorkload Workload) const;
     // The boxes tested now by the cycle; empty when not cycling.
     const std::vector<int>& CurrentStep() const { return FCurrentStep; }
     const TRunSummary& Summary() const { return FSummary; }
     // The stress worker of box CoreNo, or null (it runs the spin worker or nothing).
-    const TStressRun* StressRunOf(int CoreNo) const;
+    const TCoreTest* TestOf(int CoreNo) const;
 
 signals:
     // The errors of box CoreNo this run.
@@ -89,31 +131,43 @@ signals:
     // The box must be cleared, as a user would clear it: its processor stopped
     // on an error, or the time is up.
     void ClearAsked(int CoreNo);
-    // The time limit ended the run, or every test stopped on an error;
-    // Summary is its text.
+    // The time limit, errors or an interruption ended the run; Summary is its text.
     void RunEnded(const QString& Summary);
 
 private:
     enum class THolder { hoNone, hoSpin, hoStress };
+    // One box's figures for one workload this run.
+    struct RWorkTally {
+        RWorkCounts Banked; // of the stress workers that have ended
+        std::vector<RStressError> Details;
+        std::uint64_t MoreLogged = 0; // the undetailed count last logged
+        std::optional<qint64> MoreLoggedAt;
+    };
     struct RCore {
         bool Ticked = false;
         int Level = 100;
         THolder Holder = THolder::hoNone;
-        std::unique_ptr<TStressRun> Run;
+        std::unique_ptr<TCoreTest> Test;
         qint64 Since = 0;          // when its worker last started
-        std::uint64_t Counted = 0; // errors of its current stress worker counted so far
+        std::uint64_t Counted = 0; // errors counted this run
         bool StopDue = false;      // it found an error as its worker was taken away
+        bool StoppedOnError = false;
+        std::array<RWorkTally, WorkloadCount> Tally;
     };
 
     RCore& Core(int CoreNo) { return FCores[static_cast<std::size_t>(CoreNo - 1)]; }
+    const RCore& Core(int CoreNo) const { return FCores[static_cast<std::size_t>(CoreNo - 1)]; }
     bool Valid(int CoreNo) const {
         return CoreNo >= 1 && CoreNo <= static_cast<int>(FCores.size());
     }
+    void Write(TLogVerbLvl Level, const QString& Text) const;
     THolder Wanted(int CoreNo) const;
     void Apply(int CoreNo);
     void Leave(int CoreNo);
     void Enter(int CoreNo, THolder Holder);
-    bool Collect(int CoreNo);
+    bool Collect(int CoreNo, bool Final);
+    void LogMore(int CoreNo, TWorkload Workload, bool Final);
+    void ClearAll();
     void TimeUp();
     void Summarize();
     void BeginRun();
@@ -125,19 +179,20 @@ private:
     int CoreOfCpu(int Cpu) const;
     std::vector<std::vector<int>> SummaryGroups() const;
 
-    TCoreWorkers& FClassic;
+    TSpinWorkers* const FSpin;
     const std::vector<int> FCpus;
     std::function<RProcessorSnapshot()> FTopology;
     std::optional<RProcessorSnapshot> FRunTopology; // read once a run, when a cycle needs it
-    const RFaultInjection FInject;
     std::vector<RCore> FCores;
     TWorkload FWorkload = TWorkload::wlSpin;
     bool FStopOnError = false;
     double FRunMinutes = 0;
     bool FRunning = false;
-    bool FEnding = false; // the time is up: the boxes are being cleared
+    bool FEnding = false; // the run is ending: the boxes are being cleared
     bool FShutDown = false;
+    TEnd FEnd = TEnd::enNone;
     qint64 FRunStart = 0;
+    qint64 FRunEnd = 0;
     TRunSummary FSummary;
     QTimer FTimer;
 
@@ -155,3 +210,6 @@ private:
 // processor k, one result in every n is made wrong): none when the variable is
 // unset, nothing at all when it is malformed.
 std::optional<RFaultInjection> FaultInjectionFromEnvironment();
+
+// One wrong result in words: when, where, with what, and what differed.
+QString StressErrorText(const QString& CoreName, const RStressError& Error);

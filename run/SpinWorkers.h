@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The window's own spin workers, one per box, which the engine lets run for
+// Spin at full load: Run resumes (true) or suspends (false) the worker of box
+// CoreNo. The engine keeps the calls balanced.
+class TSpinWorkers {
+public:
+    virtual ~TSpinWorkers() = default;
+    virtual void Run(int CoreNo, bool Run) = 0;
+};

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Input and the clipboard of a test's X server, as a user's desktop gives them.
+
+// Runs xdotool with Args on Display (keys, clicks, pointer moves).
+void Xdotool(const QString& Display, const QStringList& Args);
+// The text another program holds on the clipboard, asked for as UTF-8 like
+// any paste; "<no display>", "<no answer>" or "<refused>" when there is none.
+QString ClipboardText(const QString& Display);

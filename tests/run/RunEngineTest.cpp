@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/ReadingTexts.h"
+#include "run/RunController.h"
+#include "run/SpinWorkers.h"
+#include "tests/run/FakeCoreTest.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the window would do with its spin workers.
+class TSpinSpy final : public TSpinWorkers {
+public:
+    void Run(int CoreNo, bool Run) override { Calls.emplace_back(CoreNo, Run); }
+    std::vector<std::pair<int, bool>> Calls;
+};
+
+RProcessorSnapshot TwoCores(const std::vector<int>& Cpus) {
+    RProcessorSnapshot snapshot;
+    for (std::size_t i = 0; i < Cpus.size(); ++i) {
+        RProcessorInfo info;
+        info.Id = Cpus[i];
+        info.Package = 0;
+        info.Core = static_cast<int>(i);
+        snapshot.Processors.push_back(info);
+    }
+    return snapshot;
+}
+
+// An engine over boxes 1 and 2 loading processors 4 and 6 (so box and
+// processor numbers differ), with fake workers, a fake clock and the log kept.
+class RunEngine : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "run_engine_test";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication application(argc, argv);
+        }
+    }
+    void Make(TSpinWorkers* spin = nullptr) {
+        Engine = std::make_unique<TRunController>(spin, Cpus, [this] { return TwoCores(Cpus); });
+        Engine->Now = [this] { return Clock; };
+        Engine->Log = [this](TLogVerbLvl level, const QString& text) {
+            Lines << QString::number(level) + " " + text;
+        };
+        Engine->MakeTest = [this](int cpu, TWorkload workload, int level, TStopOnError stop) {
+            auto state = std::make_shared<RFakeState>();
+            state->Cpu = cpu;
+            state->Workload = workload;
+            state->Level = level;
+            state->StopOnError = stop;
+            Made.push_back(state);
+            return std::make_unique<TFakeCoreTest>(state);
+        };
+        QObject::connect(Engine.get(), &TRunController::RunEnded,
+                         [this](const QString& text) { Ended << text; });
+    }
+    QStringList LinesWith(const QString& part) const { return Lines.filter(part); }
+
+    std::vector<int> Cpus{4, 6};
+    std::unique_ptr<TRunController> Engine;
+    std::vector<std::shared_ptr<RFakeState>> Made;
+    qint64 Clock = 1000;
+    QStringList Lines;
+    QStringList Ended;
+};
+
+TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
+    Make();
+    Engine->SetWorkload(TWorkload::wlInteger);
+    Engine->Tick(2, true);
+    ASSERT_EQ(Made.size(), 1u);
+    EXPECT_EQ(Made[0]->Cpu, 6);
+    EXPECT_TRUE(Made[0]->Started);
+    Made[0]->Find(1);
+    Engine->Poll();
+    EXPECT_TRUE(Lines.contains(QString::number(lvInfos) + " Core 2 (cpu6): test started."));
+    const QStringList errors = LinesWith("wrong result");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(" Core 2 (cpu6), Integer: wrong result in batch 1: expected "
+                                   "0x0000000000000001, got 0x0000000000000003 (1 bit differs)."))
+        << errors[0].toStdString();
+    Engine->Interrupt();
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 0:00, Integer, 1 error."))
+        << Ended[0].toStdString();
+    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enInterrupted);
+}
+
+// Past the bound, each box and workload gets one line of how many more, at
+// most once a second and once more when its worker stops; counts stay exact.
+TEST_F(RunEngine, WrongResultsPastTheBoundAreCountedAndToldOncePerSecond) {
+    Make();
+    const int bound = TRunController::DetailedErrors;
+    Engine->SetWorkload(TWorkload::wlFloat);
+    Engine->Tick(1, true);
+    RFakeState& worker = *Made.at(0);
+    worker.Find(static_cast<std::uint64_t>(bound) + 10);
+    Engine->Poll();
+    EXPECT_EQ(Engine->Errors(1), static_cast<std::uint64_t>(bound) + 10);
+    EXPECT_EQ(LinesWith("Floating point: wrong result").size(), bound);
+    QStringList more = LinesWith("more wrong results");
+    ASSERT_EQ(more.size(), 1);
+    EXPECT_EQ(more[0], QString("%1 Core 1 (cpu4), Floating point: 10 more wrong results found and "
+                               "not detailed (%2 in all).")
+                           .arg(lvErrors)
+                           .arg(bound + 10));
+
+    worker.Find(5);
+    Clock += 999;
+    Engine->Poll();
+    EXPECT_EQ(LinesWith("more wrong results").size(), 1) << "told again within a second";
+    EXPECT_EQ(Engine->Errors(1), static_cast<std::uint64_t>(bound) + 15);
+    Clock += 1;
+    Engine->Poll();
+    more = LinesWith("more wrong results");
+    ASSERT_EQ(more.size(), 2);
+    EXPECT_TRUE(more[1].contains(": 15 more")) << more[1].toStdString();
+    Engine->Poll();
+    EXPECT_EQ(LinesWith("more wrong results").size(), 2) << "told with nothing new";
+
+    // A live switch: the new workload is detailed from its own first error.
+    Engine->SetWorkload(TWorkload::wlMemory);
+    EXPECT_EQ(Made.size(), 1u) << "the worker switches, it is not replaced";
+    worker.Find(3);
+    worker.Find(0);
+    Engine->Poll();
+    EXPECT_EQ(LinesWith("Cache and memory: wrong result").size(), 3);
+    EXPECT_EQ(Engine->Errors(1), static_cast<std::uint64_t>(bound) + 18);
+    EXPECT_EQ(Engine->Details(1, TWorkload::wlMemory).size(), 3u);
+    EXPECT_EQ(Engine->Details(1, TWorkload::wlFloat).size(), static_cast<std::size_t>(bound));
+
+    // Clearing the box tells the last count at once.
+    worker.Workload = TWorkload::wlFloat;
+    worker.Find(2);
+    worker.Workload = TWorkload::wlMemory;
+    Engine->Tick(1, false);
+    EXPECT_TRUE(worker.Waited);
+    more = LinesWith("more wrong results");
+    ASSERT_EQ(more.size(), 3);
+    EXPECT_TRUE(more[2].contains(": 17 more")) << more[2].toStdString();
+    EXPECT_EQ(Engine->Counts(1, TWorkload::wlFloat).Errors, static_cast<std::uint64_t>(bound) + 17)
+        << "the count went with the worker";
+}
+
+TEST_F(RunEngine, TheTimeLimitEndsTheRunOnTheEnginesClock) {
+    Make();
+    Engine->SetWorkload(TWorkload::wlInteger);
+    Engine->SetRunMinutes(2);
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    Made[0]->Counts[static_cast<std::size_t>(TWorkload::wlInteger)] = {10, 0, 30'000'000'000,
+                                                                       10'000'000'000};
+    Clock += 119'999;
+    Engine->Poll();
+    EXPECT_TRUE(Ended.isEmpty());
+    Clock += 1;
+    Engine->Poll();
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_FALSE(Engine->Running());
+    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enTimeUp);
+    EXPECT_TRUE(Made[0]->Waited && Made[1]->Waited);
+    EXPECT_EQ(Ended[0], "Test run of 2:00.\n"
+                        "Core 1 (cpu4): tested 2:00, Integer at 3.00 Gop/s, 0 errors.\n"
+                        "Core 2 (cpu6): tested 2:00, Integer, 0 errors.");
+    EXPECT_TRUE(Lines.contains(QString::number(lvImportant) + " Time is up: every test stopped."));
+}
+
+TEST_F(RunEngine, TheCycleMovesOnOnTheEnginesClock) {
+    Make();
+    Engine->SetWorkload(TWorkload::wlMemory);
+    Engine->SetCycle(true, 0.5, TCycleThreads::ctFirstThread);
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    EXPECT_EQ(Engine->CurrentStep(), std::vector<int>{1});
+    ASSERT_EQ(Made.size(), 1u);
+    for (const int next : {2, 1}) {
+        Clock += 29'999;
+        Engine->Poll();
+        EXPECT_NE(Engine->CurrentStep(), std::vector<int>{next});
+        Clock += 1;
+        Engine->Poll();
+        EXPECT_EQ(Engine->CurrentStep(), std::vector<int>{next});
+        EXPECT_TRUE(Made.back()->Started);
+        EXPECT_TRUE(Made[Made.size() - 2]->Waited) << "two ran where one should";
+    }
+    EXPECT_EQ(Made.back()->Cpu, 4);
+    EXPECT_EQ(LinesWith("Cycle: testing Core 2 (cpu6).").size(), 1);
+}
+
+// Spin at full load goes to the window's own spin workers when it has them
+// (and checks nothing); without them a stress worker spins.
+TEST_F(RunEngine, SpinAtFullLoadUsesTheSpinWorkersAndChecksNothing) {
+    TSpinSpy spin;
+    Make(&spin);
+    Engine->Tick(1, true);
+    EXPECT_TRUE(Made.empty());
+    EXPECT_EQ(spin.Calls, (std::vector<std::pair<int, bool>>{{1, true}}));
+    Engine->SetLevel({1}, 50);
+    ASSERT_EQ(Made.size(), 1u);
+    EXPECT_EQ(Made[0]->Workload, TWorkload::wlSpin);
+    EXPECT_EQ(Made[0]->Level, 50);
+    EXPECT_EQ(spin.Calls.back(), std::make_pair(1, false));
+    Clock += 3000;
+    Engine->Interrupt();
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Ended[0], "Test run of 0:03.\nCore 1 (cpu4): tested 0:03, Spin, nothing checked.");
+
+    Engine.reset();
+    Made.clear();
+    Make();
+    Engine->Tick(1, true);
+    ASSERT_EQ(Made.size(), 1u);
+    EXPECT_EQ(Made[0]->Level, 100);
+}
+
+TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
+    Make();
+    Engine->SetWorkload(TWorkload::wlInteger);
+    Engine->SetStopOnError(true);
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    Made[1]->Find(1);
+    Engine->Poll();
+    EXPECT_TRUE(Made[1]->Waited);
+    EXPECT_FALSE(Made[0]->Waited);
+    EXPECT_TRUE(Engine->Running());
+    EXPECT_TRUE(
+        Lines.contains(QString::number(lvWarnings) + " Core 2 (cpu6): test stopped on error."));
+    Made[0]->Find(2);
+    Engine->Poll();
+    EXPECT_FALSE(Engine->Running());
+    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enErrors);
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Engine->Errors(1), 2u);
+}
+
+TEST(ReadingTexts, RatesReadInTheirUnits) {
+    const struct {
+        TWorkload Workload;
+        RWorkCounts Counts;
+        const char* Text;
+    } cases[] = {
+        {TWorkload::wlFloat, {0, 0, 123'400'000'000, 2'000'000'000}, "61.7 GFLOP/s"},
+        {TWorkload::wlInteger, {0, 0, 5'000'000'000, 1'000'000'000}, "5.00 Gop/s"},
+        {TWorkload::wlMemory, {0, 0, 250'000'000'000, 1'000'000'000}, "250 GB/s"},
+        {TWorkload::wlSpin, {0, 0, 900'000'000, 1'000'000'000}, "900 M passes/s"},
+        {TWorkload::wlFloat, {0, 0, 0, 1'000'000'000}, ""},
+        {TWorkload::wlFloat, {0, 0, 100, 0}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RateText(c.Workload, c.Counts), c.Text);
+    EXPECT_EQ(CoreName(3, 2), "Core 3 (cpu2)");
+    EXPECT_EQ(CoreName(3, -1), "Core 3");
+}
+
+} // namespace
