@@ -85,6 +85,7 @@ struct THeadlessRun::RState {
             if (seen == Results.end())
                 continue;
             RProcessorResult& result = seen->second;
+            NoteTopology(result, info);
             if (info.TempMilliC)
                 result.HottestC =
                     std::max(result.HottestC.value_or(-1000.0), *info.TempMilliC / 1000.0);

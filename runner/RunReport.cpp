@@ -74,6 +74,19 @@ QJsonValue Optional(const auto& Value) {
     return Value ? QJsonValue(*Value) : QJsonValue();
 }
 
+// "big" and "little" on a machine with two kinds of core, else null.
+QJsonValue KindJson(TCoreKind Kind) {
+    switch (Kind) {
+    case TCoreKind::ckPerformance:
+        return QStringLiteral("big");
+    case TCoreKind::ckEfficiency:
+        return QStringLiteral("little");
+    case TCoreKind::ckUnknown:
+        break;
+    }
+    return QJsonValue();
+}
+
 QJsonObject ProcessorJson(const RProcessorResult& Result) {
     QJsonArray errors;
     for (const RStressError& error : Result.FirstErrors)
@@ -87,10 +100,18 @@ QJsonObject ProcessorJson(const RProcessorResult& Result) {
             {QStringLiteral("hottestC"), Optional(Result.HottestC)},
             {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
             {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
+            {QStringLiteral("coreKind"), KindJson(Result.Kind)},
+            {QStringLiteral("cluster"),
+             Result.Cluster >= 0 ? QJsonValue(Result.Cluster) : QJsonValue()},
             {QStringLiteral("firstErrors"), errors}};
 }
 
 } // namespace
+
+void NoteTopology(RProcessorResult& Result, const RProcessorInfo& Info) {
+    Result.Kind = Info.Kind;
+    Result.Cluster = Info.Cluster;
+}
 
 std::uint64_t RRunResult::Errors() const {
     std::uint64_t errors = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProcessorSnapshot.h"
 #include "runner/RunOptions.h"
 
 #include <QByteArray>
@@ -20,7 +21,13 @@ struct RProcessorResult {
     std::optional<int> ClockMinMHz;
     std::optional<int> ClockMaxMHz;
     std::vector<RStressError> FirstErrors; // the first ones, as the worker kept them
+    TCoreKind Kind = TCoreKind::ckUnknown; // big or little, on a machine with both
+    int Cluster = -1;                      // -1: the system did not tell
 };
+
+// Takes the processor's place in the machine (kind of core, cluster) from a
+// sample of the monitor.
+void NoteTopology(RProcessorResult& Result, const RProcessorInfo& Info);
 
 // A whole run, for the report.
 struct RRunResult {
