@@ -50,6 +50,8 @@ TEST(RunReport, NamesBigAndLittleCoresAndTheirClusters) {
           {7, "big", 2}}},
         // Hybrid x86: the kinds from the kernel's lists; no cluster_id, so the package.
         {"hybrid20", {{0, "big", 0}, {11, "big", 0}, {12, "little", 0}, {19, "little", 0}}},
+        // A cluster the kernel does not know: the package.
+        {"vm2", {{0, QJsonValue(), 0}, {1, QJsonValue(), 0}}},
         // One kind of core: no kind named.
         {"server256", {{0, QJsonValue(), 0}, {64, QJsonValue(), 1}, {191, QJsonValue(), 0}}},
         // A cluster that cannot be read is left out.
