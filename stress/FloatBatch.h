@@ -13,8 +13,8 @@
 // same numbers. The batch's seed picks the starting values.
 //
 // AVX2, AVX-512, NEON and SVE fuse each multiply-add (one rounding); SSE2 has
-// no fused form and rounds twice. The two give different bits, so each has its own
-// table of known answers (KnownAnswers.h).
+// no fused form and rounds twice. The two give different bits, so each has its
+// own table of known answers (KnownAnswers.h).
 constexpr int FloatValues = 96;
 constexpr int FloatSteps = 1024;
 constexpr int FloatAccumulators = 12;
