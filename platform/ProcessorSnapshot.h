@@ -19,7 +19,11 @@ struct RProcessorInfo {
     bool InCpuset = true;   // in the cpuset of this program's control group
     int Package = -1;
     int Die = -1;
-    int Core = -1;             // the core's number within its package
+    int Core = -1; // the core's number within its package
+    // The cluster of cores sharing a cache (cluster_id, arm64's unit of big
+    // and little cores); where the system names none, the package, which
+    // older arm64 kernels numbered by cluster.
+    int Cluster = -1;
     std::vector<int> Siblings; // the other processors of the same core, increasing
     TCoreKind Kind = TCoreKind::ckUnknown;
     std::optional<double> Load; // busy share since the previous refresh, 0 to 1

@@ -238,6 +238,9 @@ int THeadlessRun::Execute() {
             processor.ClockMinMHz = *seen.LowKHz / 1000;
         if (seen.HighKHz)
             processor.ClockMaxMHz = *seen.HighKHz / 1000;
+        for (const RProcessorInfo& info : state.Seen.Processors)
+            if (info.Id == processor.Cpu)
+                NoteTopology(processor, info);
         for (const TWorkload workload : AllWorkloads)
             if (const RWorkCounts counts = engine.Counts(box, workload); counts.BusyNs > 0)
                 processor.Workloads.push_back({workload, counts, engine.Details(box, workload)});

@@ -99,6 +99,19 @@ QJsonObject WorkloadJson(const RWorkloadResult& Result) {
             {QStringLiteral("errorDetails"), details}};
 }
 
+// "big" and "little" on a machine with two kinds of core, else null.
+QJsonValue KindJson(TCoreKind Kind) {
+    switch (Kind) {
+    case TCoreKind::ckPerformance:
+        return QStringLiteral("big");
+    case TCoreKind::ckEfficiency:
+        return QStringLiteral("little");
+    case TCoreKind::ckUnknown:
+        break;
+    }
+    return QJsonValue();
+}
+
 QJsonObject ProcessorJson(const RProcessorResult& Result) {
     QJsonArray errors;
     QJsonArray workloads;
@@ -120,6 +133,9 @@ QJsonObject ProcessorJson(const RProcessorResult& Result) {
             {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
             {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
             {QStringLiteral("workloads"), workloads},
+            {QStringLiteral("coreKind"), KindJson(Result.Kind)},
+            {QStringLiteral("cluster"),
+             Result.Cluster >= 0 ? QJsonValue(Result.Cluster) : QJsonValue()},
             {QStringLiteral("firstErrors"), errors}};
 }
 
@@ -137,6 +153,11 @@ bool RProcessorResult::Checked() const {
         if (workload.Workload != TWorkload::wlSpin)
             return true;
     return false;
+}
+
+void NoteTopology(RProcessorResult& Result, const RProcessorInfo& Info) {
+    Result.Kind = Info.Kind;
+    Result.Cluster = Info.Cluster;
 }
 
 std::uint64_t RRunResult::Errors() const {

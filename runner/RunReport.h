@@ -2,6 +2,7 @@
 #pragma once
 
 #include "run/WorkCounts.h"
+#include "platform/ProcessorSnapshot.h"
 #include "runner/RunOptions.h"
 
 #include <QByteArray>
@@ -32,7 +33,13 @@ struct RProcessorResult {
     RWorkCounts Totals() const;
     // Every workload it ran checks its results (Spin checks none).
     bool Checked() const;
+    TCoreKind Kind = TCoreKind::ckUnknown; // big or little, on a machine with both
+    int Cluster = -1;                      // -1: the system did not tell
 };
+
+// Takes the processor's place in the machine (kind of core, cluster) from a
+// sample of the monitor.
+void NoteTopology(RProcessorResult& Result, const RProcessorInfo& Info);
 
 // A whole run, for the report.
 struct RRunResult {

@@ -12,9 +12,9 @@
 // narrower kernels take them in several passes, so every width computes the
 // same numbers. The batch's seed picks the starting values.
 //
-// AVX2 and AVX-512 fuse each multiply-add (one rounding); SSE2 has no fused
-// form and rounds twice. The two give different bits, so each has its own
-// table of known answers (KnownAnswers.h).
+// AVX2, AVX-512, NEON and SVE fuse each multiply-add (one rounding); SSE2 has
+// no fused form and rounds twice. The two give different bits, so each has its
+// own table of known answers (KnownAnswers.h).
 constexpr int FloatValues = 96;
 constexpr int FloatSteps = 1024;
 constexpr int FloatAccumulators = 12;
@@ -42,6 +42,12 @@ using TFloatBatch = std::uint64_t (*)(int Seed);
 std::uint64_t FloatBatchSse2(int Seed);
 std::uint64_t FloatBatchAvx2(int Seed);
 std::uint64_t FloatBatchAvx512(int Seed);
+std::uint64_t FloatBatchNeon(int Seed);
+std::uint64_t FloatBatchSve(int Seed);
+// The width of the processor's SVE registers in bits (128 to 2048), read at
+// run time; only called on a processor that has SVE.
+int SveVectorBits();
 
-// The kernel of one instruction set; the caller checks that the processor has it.
+// The kernel of one instruction set; the caller checks that the processor has
+// it. A set of the other processor family has no kernel: null.
 TFloatBatch FloatBatchFor(TInstructionSet Set);

@@ -10,7 +10,7 @@
 constexpr int KnownAnswerCount = 16;
 
 extern const std::array<std::uint64_t, KnownAnswerCount> IntegerAnswers;
-// AVX2 and AVX-512: one rounding per multiply-add.
+// AVX2, AVX-512, NEON and SVE: one rounding per multiply-add.
 extern const std::array<std::uint64_t, KnownAnswerCount> FloatFusedAnswers;
 // SSE2: the product rounded, then the sum.
 extern const std::array<std::uint64_t, KnownAnswerCount> FloatUnfusedAnswers;

@@ -248,6 +248,10 @@ void TProcessorMonitor::ReadTopology(RProcessorInfo& Info) const {
     Info.Package = TopologyNumber(Path(CpuPath(Info.Id, "topology/physical_package_id")));
     Info.Die = TopologyNumber(Path(CpuPath(Info.Id, "topology/die_id")));
     Info.Core = TopologyNumber(Path(CpuPath(Info.Id, "topology/core_id")));
+    // x86 kernels write 65535 for a cluster they do not know, arm64 ones -1.
+    Info.Cluster = TopologyNumber(Path(CpuPath(Info.Id, "topology/cluster_id")));
+    if (Info.Cluster < 0 || Info.Cluster == 0xFFFF)
+        Info.Cluster = Info.Package;
     // core_cpus_list is the newer name of thread_siblings_list.
     std::optional<std::vector<int>> siblings =
         ReadSiblingList(Path(CpuPath(Info.Id, "topology/core_cpus_list")), Info.Id);

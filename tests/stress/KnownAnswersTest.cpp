@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -48,15 +49,19 @@ TEST(KnownAnswers, RoundingShowsInTheAnswers) {
             << "seed " << seed;
 }
 
-// Every kernel on every instruction set this processor has gives the known
-// answers; a set it lacks is skipped and named.
+// Every kernel of this build on every instruction set this processor has
+// gives the known answers; a set it lacks is skipped and named.
 TEST(KnownAnswers, EveryKernelOnEveryInstructionSet) {
     for (int seed = 0; seed < KnownAnswerCount; ++seed)
         EXPECT_EQ(IntegerBatch(seed), IntegerAnswers[static_cast<std::size_t>(seed)])
             << "integer seed " << seed;
     std::string skipped;
     for (TInstructionSet set :
-         {TInstructionSet::isSse2, TInstructionSet::isAvx2Fma, TInstructionSet::isAvx512}) {
+         {TInstructionSet::isSse2, TInstructionSet::isAvx2Fma, TInstructionSet::isAvx512,
+          TInstructionSet::isNeon, TInstructionSet::isSve}) {
+        const TFloatBatch batch = FloatBatchFor(set);
+        if (batch == nullptr) // the other processor family's
+            continue;
         if (!InstructionSetSupported(set)) {
             skipped += std::string(" ") + InstructionSetName(set);
             continue;
@@ -64,11 +69,23 @@ TEST(KnownAnswers, EveryKernelOnEveryInstructionSet) {
         const auto& answers =
             set == TInstructionSet::isSse2 ? FloatUnfusedAnswers : FloatFusedAnswers;
         for (int seed = 0; seed < KnownAnswerCount; ++seed)
-            EXPECT_EQ(FloatBatchFor(set)(seed), answers[static_cast<std::size_t>(seed)])
+            EXPECT_EQ(batch(seed), answers[static_cast<std::size_t>(seed)])
                 << InstructionSetName(set) << " seed " << seed;
     }
     if (!skipped.empty())
         GTEST_SKIP() << "this processor lacks" << skipped;
 }
+
+#if defined(__aarch64__)
+// SVE's register width is the processor's: the emulated runs set it through
+// PYRO_TEST_SVE_BITS and this checks the kernel above ran at that width.
+TEST(KnownAnswers, SveRanAtTheWidthAsked) {
+    const char* asked = std::getenv("PYRO_TEST_SVE_BITS");
+    if (asked == nullptr || *asked == '\0')
+        GTEST_SKIP() << "no width asked";
+    ASSERT_TRUE(InstructionSetSupported(TInstructionSet::isSve));
+    EXPECT_EQ(SveVectorBits(), std::atoi(asked));
+}
+#endif
 
 } // namespace
