@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -215,6 +216,37 @@ TEST(AppData, UnwritableSettingsFolderNeitherStopsTheStartNorTheClose) {
         const auto& lines = *appData->RamLog->Lines;
         if (lines.getItem(lines.Count() - 1)->Msg != "Cannot save INI file: " + TAppData::IniFile())
             failure = "no warning for the form's placement";
+        AppData = nullptr;
+        delete appData;
+        return failure;
+    });
+}
+
+// The application font is the main form's font as stored, so the forms made after it take the
+// user's font, not the designed one.
+TEST(AppData, SecondaryFormsTakeTheStoredMainFormFont) {
+    InFreshProcess([] {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Pyrolane/";
+        QDir().mkpath(folder);
+        QFile file(folder + "Pyrolane.ini");
+        file.open(QIODevice::WriteOnly);
+        file.write("[ProbeForm]\nFormFont=\nFormFontName=DejaVu Serif\nFormFontSize=17\n"
+                   "FormFontStyle=2\n");
+        file.close();
+        auto* appData = new TAppData("Pyrolane", QString(), true, false);
+        AppData = appData;
+        ProbeForm* main = nullptr;
+        appData->CreateMainForm(main, true, false, flPosOnly);
+        SelfClosingForm* other = nullptr;
+        appData->CreateForm(other, false, flPosOnly, nullptr, false, false);
+        const QFont font = other->font();
+        QString failure;
+        if (font.family() != "DejaVu Serif" || font.pointSize() != 17 || !font.italic())
+            failure = "the secondary form has " + font.toString();
+        if (appData->Font() != main->font())
+            failure += "; the application font is " + appData->Font().toString();
+        delete other;
+        delete main;
         AppData = nullptr;
         delete appData;
         return failure;
