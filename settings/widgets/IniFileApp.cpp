@@ -237,15 +237,22 @@ void TIniFileApp::ReadForm(QWidget* Form) {
         FHost->SetLastUsedFolder(ReadString(Form->objectName(), "LastUsedFolder", QString()));
 }
 
+// A maximised or full-screen window is stored with the bounds it comes back to when restored,
+// which Qt keeps for it; it is not restored on screen to read them (the window manager would
+// answer later, and a window being closed would show again). The position is the frame's
+// corner, as move() takes it back.
 void TIniFileApp::WritePosition(QWidget* Form) {
-    if (Form->isMaximized())
-        Form->showNormal();
+    const bool maximized = Form->isMaximized();
+    QRect bounds = Form->geometry();
+    if (maximized || Form->isFullScreen())
+        bounds = Form->normalGeometry();
+    bounds.translate(Form->pos() - Form->geometry().topLeft());
     const QString section = Form->objectName();
-    WriteInteger(section, "WindowState", Form->isMinimized() ? 1 : 0);
-    WriteInteger(section, "Top", Form->y());
-    WriteInteger(section, "Left", Form->x());
-    WriteInteger(section, "Width", Form->width());
-    WriteInteger(section, "Height", Form->height());
+    WriteInteger(section, "WindowState", Form->isMinimized() ? 1 : maximized ? 2 : 0);
+    WriteInteger(section, "Top", bounds.y());
+    WriteInteger(section, "Left", bounds.x());
+    WriteInteger(section, "Width", bounds.width());
+    WriteInteger(section, "Height", bounds.height());
 }
 
 void TIniFileApp::ReadPosition(QWidget* Form) {
