@@ -21,10 +21,12 @@ bool TForm::event(QEvent* Event) {
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
-    if (FormCloseQuery())
-        Event->accept();
-    else
+    if (!FormCloseQuery()) {
         Event->ignore();
+        return;
+    }
+    Event->accept();
+    emit Closed();
 }
 
 // A maximised or full-screen window is where the window manager put it: moving it would drop
