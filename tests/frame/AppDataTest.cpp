@@ -1,8 +1,11 @@
 #include "frame/AppData.h"
+#include "frame/Application.h"
 #include "log/RamLog.h"
 #include "platform/EAssertionFailed.h"
+#include "platform/EPlatformError.h"
 #include "platform/Exception.h"
 #include "settings/widgets/FormPlacement.h"
+#include "system/MessageBoxes.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/FreshProcess.h"
@@ -263,4 +266,32 @@ TEST(AppData, ModalFormThatFreesItselfEndsTheWait) {
         delete main;
         return QString();
     });
+}
+
+namespace {
+
+// A box that cannot be shown, as when logging its text fails.
+class ThrowingBoxes final : public IMessageBoxService {
+public:
+    int Show(const QString&, const QString&, int) override {
+        throw EPlatformError("Cannot create file: Not a directory");
+    }
+};
+
+class ThrowingHandler final : public QObject {
+public:
+    bool event(QEvent*) override { throw Exception("the handler failed"); }
+};
+
+} // namespace
+
+// An error from an event handler is shown; an error while showing it must not end the program.
+TEST(Application, AnErrorWhileShowingAnErrorStaysInside) {
+    ASSERT_TRUE(qobject_cast<TApplication*>(QCoreApplication::instance()));
+    ThrowingBoxes boxes;
+    IMessageBoxService* previous = SetMessageBoxService(&boxes);
+    ThrowingHandler target;
+    QEvent event(QEvent::User);
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(&target, &event));
+    SetMessageBoxService(previous);
 }
