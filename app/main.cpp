@@ -7,17 +7,26 @@
 #include "platform/FixedFileInfo.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/RegionalFormats.h"
+#include "platform/TerminationSignals.h"
 #include "system/Files.h"
 #include "system/MessageBoxes.h"
 #include "system/widgets/QtFileDialogs.h"
 #include "system/widgets/QtMessageBoxService.h"
 
+#include <QSessionManager>
 #include <memory>
 
 PYRO_DEFINE_VERSION_RECORD(PYRO_VERSION_MAJOR, PYRO_VERSION_MINOR, PYRO_VERSION_PATCH,
                            PYRO_VERSION_TWEAK);
 
 namespace {
+
+// What the close button does: the tests stop, and the placement, the options and the settings
+// are saved on the way out.
+void CloseMainWindow() {
+    if (MainForm)
+        MainForm->close();
+}
 
 // Builds the application object and the main window, runs the event loop and
 // takes it all down in order: forms first (the main window stops its workers
@@ -27,6 +36,16 @@ int Run(TApplication& application) {
     AppData = appData.get();
     AppData->SetLogWindowFactory(&TfrmRamLog::CreateAttached);
     AppData->CreateMainForm(MainForm, true, false, flPosOnly);
+    // A closed main window ends the program, also when another window of it is still up (a log
+    // window the window manager holds maximised) or the main one was never shown.
+    QObject::connect(MainForm, &TForm::Closed, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    // kill, Ctrl+C, a closed terminal and the end of the desktop session close the window as a
+    // user would, instead of ending the program where it stands.
+    TTerminationSignals termination;
+    QObject::connect(&termination, &TTerminationSignals::Received, CloseMainWindow);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                     [](QSessionManager&) { CloseMainWindow(); });
     const int result = application.exec();
     delete MainForm;
     MainForm = nullptr;

@@ -13,13 +13,19 @@ QString WholeNumber(double Value) {
     return QString::number(std::nearbyint(Value), 'f', 0);
 }
 
+// A value that rounds to zero from below (a step sum such as -2.78e-17)
+// shows as zero, not as "-0".
+QString WithoutNegativeZero(const QString& Text) {
+    return Text == QLatin1String("-0") ? QStringLiteral("0") : Text;
+}
+
 } // namespace
 
 QString FormatFloat(double Value, int Decimals, const QString& DecimalSeparator) {
     if (Decimals < 0 || Decimals > 255)
         throw EPlatformError("Range check error");
     if (Decimals == 0)
-        return WholeNumber(Value); // nearbyint rounds ties to even
+        return WithoutNegativeZero(WholeNumber(Value)); // nearbyint rounds ties to even
     Assert(!std::isnan(Value), "Float is NAN!");
     if (std::isinf(Value) || std::fabs(Value) >= 1e16)
         return WholeNumber(Value);
@@ -36,5 +42,5 @@ QString FormatFloat(double Value, int Decimals, const QString& DecimalSeparator)
         text.chop(1);
     if (text.endsWith(DecimalSeparator))
         text.chop(DecimalSeparator.size());
-    return text;
+    return WithoutNegativeZero(text);
 }

@@ -199,12 +199,15 @@ void TVellFileList::DeleteCurrentFile() {
     const int index = currentRow();
     if (OnBeforeDelete)
         OnBeforeDelete(this);
-    if (!RecycleItem(file, true, DelShowConfirm, false))
+    // A file the user chose to keep, or that could not go, keeps its entry:
+    // the list shows what is on disk.
+    if (RecycleItem(file, true, DelShowConfirm, false)) {
+        // Only the current item's file went: only its entry goes, whatever
+        // else the user selected.
+        RemoveEntry(index);
+        SelectNeighbour(index);
+    } else
         MsgBoxWarning("File not deleted.\r\n" + file);
-    // Only the current item's file went: only its entry goes, whatever else
-    // the user selected, so the list keeps showing every file still there.
-    RemoveEntry(index);
-    SelectNeighbour(index);
     if (OnAfterDelete)
         OnAfterDelete(this);
 }

@@ -52,7 +52,8 @@ public:
     bool MoveSelectionUp();
     bool MoveSelectionDwn();
     // Deletes the current file (to the Trash; DelShowConfirm asks first) and
-    // removes its entry, then selects a neighbour.
+    // removes its entry, then selects a neighbour. A file that stays (the
+    // user said no, or the deletion failed) keeps its entry, with a warning.
     void DeleteCurrentFile();
     // Removes the selected entries from the list only, then selects a neighbour.
     void DeleteSelectedAndFocus();

@@ -19,7 +19,8 @@ namespace {
 const QColor Exists(204, 255, 204);
 const QColor Missing(255, 208, 208);
 constexpr int MaxPath = 248;
-const QString FileNameChars = "\"*/:<>?\\|";
+// A colon is an ordinary character in Linux names.
+const QString FileNameChars = "\"*/<>?\\|";
 
 QPushButton* MakeButton(QWidget* Parent, const QString& Name, const QString& Caption,
                         const QString& Hint, int Width) {
@@ -50,11 +51,12 @@ QIcon FolderIcon() {
 TVellPathEdit::TVellPathEdit(QWidget* Owner)
     : QGroupBox(Owner), FEdit(new QLineEdit(this)), FBrowse(new QAction(FolderIcon(), "", FEdit)),
       FApply(MakeButton(this, "ButtonApply", "Apply", "Apply changes", 48)),
-      FExplore(MakeButton(this, "ButtonExplore", "^", "Locate this file/folder in Windows Explorer",
+      FExplore(MakeButton(this, "ButtonExplore", "^", "Locate this file/folder in the file manager",
                           28)),
       FCreate(MakeButton(this, "ButtonCreate", "Create", "Create folder", 48)) {
     resize(350, 41);
     FEdit->setObjectName("PathEdit");
+    FEdit->installEventFilter(this);
     FEdit->addAction(FBrowse, QLineEdit::TrailingPosition);
     FBrowse->setShortcut(Qt::Key_F4);
     FBrowse->setShortcutContext(Qt::WidgetShortcut);
@@ -126,10 +128,11 @@ QString TVellPathEdit::PathHasValidChars() const {
         return "The path is empty!";
     if (Trail(text).size() > MaxPath)
         return "Path is too long: \r\n" + text;
-    if (FInputType == itFolder && !PathHasValidColon(text))
-        return "The path has invalid characters!";
     if (FInputType == itFile && HasCharIn(text.mid(text.lastIndexOf('/') + 1), FileNameChars))
         return "The path has invalid characters!";
+    // Without a folder the file would land wherever the program was started.
+    if (FInputType == itFile && !text.contains('/'))
+        return "No folder in the path! Type the full path of the file, with its folder.";
     if (FInputType == itFolder && (!HasValidPathChars(text) || HasCharIn(text, QString())))
         return "Invalid characters in path!";
     if (FInputType == itFolder && !ValidDrive(QFileInfo(text).absoluteFilePath()))
@@ -230,8 +233,8 @@ void TVellPathEdit::ApplyInputTypeLook() {
     const bool folder = FInputType == itFolder;
     FBrowse->setToolTip(folder ? "Browse for a folder" : "Browse for a file");
     FBrowse->setText(FBrowse->toolTip());
-    FExplore->setToolTip(folder ? "Locate this folder in Windows Explorer"
-                                : "Locate this file in Windows Explorer");
+    FExplore->setToolTip(folder ? "Locate this folder in the file manager"
+                                : "Locate this file in the file manager");
     if (title() == "Folder" || title() == "File")
         SetCaption(folder ? "Folder" : "File");
 }
@@ -239,6 +242,14 @@ void TVellPathEdit::ApplyInputTypeLook() {
 void TVellPathEdit::mousePressEvent(QMouseEvent* Event) {
     QGroupBox::mousePressEvent(Event);
     UpdateColor();
+}
+
+// A click in the edit box takes the colour again, as one on the frame does: the
+// file or folder may have come or gone since the text last changed.
+bool TVellPathEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FEdit && Event->type() == QEvent::MouseButtonPress)
+        UpdateColor();
+    return QGroupBox::eventFilter(Watched, Event);
 }
 
 void TVellPathEdit::SetCaption(const QString& Value) {

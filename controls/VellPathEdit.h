@@ -84,6 +84,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void Refresh();

@@ -180,6 +180,9 @@ void TAppData::SetUpMainForm(TForm* Form, bool MainFormOnTaskbar, bool Show, TFo
     MainFormCaption("Initializing...");
     ApplyFormLook(Form);
     LoadStoredState(Form, Loading);
+    // The application font is the main form's own: the user's stored font once
+    // it is loaded, so that every form made later takes that one.
+    FFont = Form->font();
     if (FRunningFirstTime)
         RegisterFirstRun();
     KeepOnDesktop(Form);

@@ -21,15 +21,21 @@ bool TForm::event(QEvent* Event) {
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
-    if (FormCloseQuery())
-        Event->accept();
-    else
+    if (!FormCloseQuery()) {
         Event->ignore();
+        return;
+    }
+    Event->accept();
+    emit Closed();
 }
 
+// A maximised or full-screen window is where the window manager put it: moving it would drop
+// it out of that state, and its frame margins may not be known yet.
 void TForm::moveEvent(QMoveEvent* Event) {
     QWidget::moveEvent(Event);
     if (!ScreenSnap || !isWindow() || !screen())
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     const QRect frame = frameGeometry();
     const QPoint snapped = SnapToEdges(frame, screen()->availableGeometry(), SnapBuffer);

@@ -37,6 +37,11 @@ public:
 
     TPosition Position = poDesigned;
 
+signals:
+    // The form agreed to close (its FormCloseQuery allowed it).
+    void Closed();
+
+public:
     // Alpha blending with a value of 0 (clear) … 255 (opaque).
     void SetAlphaBlend(bool Enabled, int Value);
     bool AlphaBlend() const { return FAlphaBlend; }

@@ -2,6 +2,7 @@
 
 #include "log/LogLinesMultiThreaded.h"
 #include "log/LogLinesSingleThreaded.h"
+#include "platform/EPlatformError.h"
 #include "streams/VellBuffStream2.h"
 #include "system/Files.h"
 
@@ -60,38 +61,31 @@ void TRamLog::NotifyLogObserverAndShow() {
 }
 
 void TRamLog::AddDebug(const QString& Msg) {
-    AddLine(Msg, lvDebug, false, -1);
-    NotifyLogObserver();
+    AddLine(Msg, lvDebug, false, -1, tnPopulate);
 }
 
 void TRamLog::AddVerb(const QString& Msg) {
-    AddLine(Msg, lvVerbose, false, -1);
-    NotifyLogObserver();
+    AddLine(Msg, lvVerbose, false, -1, tnPopulate);
 }
 
 void TRamLog::AddHint(const QString& Msg) {
-    AddLine(Msg, lvHints, false, -1);
-    NotifyLogObserver();
+    AddLine(Msg, lvHints, false, -1, tnPopulate);
 }
 
 void TRamLog::AddInfo(const QString& Msg) {
-    AddLine(Msg, lvInfos, false, -1);
-    NotifyLogObserver();
+    AddLine(Msg, lvInfos, false, -1, tnPopulate);
 }
 
 void TRamLog::AddImpo(const QString& Msg) {
-    AddLine(Msg, lvImportant, false, -1);
-    NotifyLogObserver();
+    AddLine(Msg, lvImportant, false, -1, tnPopulate);
 }
 
 void TRamLog::AddWarn(const QString& Msg) {
-    AddLine(Msg, lvWarnings, false, -1);
-    NotifyLogObserverAndShow();
+    AddLine(Msg, lvWarnings, false, -1, tnMayShow);
 }
 
 void TRamLog::AddError(const QString& Msg) {
-    AddLine(Msg, lvErrors, false, -1);
-    NotifyLogObserverAndShow();
+    AddLine(Msg, lvErrors, false, -1, tnMayShow);
 }
 
 void TRamLog::AddMsg(const QString& Msg) {
@@ -99,13 +93,11 @@ void TRamLog::AddMsg(const QString& Msg) {
 }
 
 void TRamLog::AddMsg(const QString& Msg, qint32 Color) {
-    AddLine(Msg, lvInfos, false, Color);
-    NotifyLogObserver();
+    AddLine(Msg, lvInfos, false, Color, tnPopulate);
 }
 
 void TRamLog::AddBold(const QString& Msg) {
-    AddLine(Msg, lvInfos, true, -1);
-    NotifyLogObserver();
+    AddLine(Msg, lvInfos, true, -1, tnPopulate);
 }
 
 void TRamLog::AddMsgInt(const QString& Msg, int i) {
@@ -117,32 +109,58 @@ void TRamLog::AddEmptyRow() {
 }
 
 // The line is built here, not by AddNewLine, so that one reading of the clock serves both the
-// line and the housekeeping.
-void TRamLog::AddLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color) {
+// line and the housekeeping. A failed save has added a warning, which may show the window.
+void TRamLog::AddLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color,
+                      TNotification Notification) {
     const TDateTime Now = FClock.Now();
     Lines->Add(RLogLine{CleanMessage(Msg), Level, 0, Bold, Color, Now});
-    Housekeeping(Now);
+    if (Housekeeping(Now) || Notification == tnMayShow)
+        NotifyLogObserverAndShow();
+    else
+        NotifyLogObserver();
 }
 
-// The overflow save empties the log only once it succeeded, and the periodic save renews the
-// save time only once it succeeded, so a failed save is tried again by the next add.
-void TRamLog::Housekeeping(TDateTime Now) {
+// The overflow save empties the log only once it succeeded. A failed save, of either file, is
+// tried again a save interval later: trying on every add would write the whole log each time.
+// True when a failure was logged.
+bool TRamLog::Housekeeping(TDateTime Now) {
     std::unique_lock Guard(FHousekeeping, std::defer_lock);
     if (FMultiThreaded)
         Guard.lock();
-    if (Lines->Count() > MaxLines) {
-        SaveHousekeepingFile("LargeLogSave.txt");
-        Lines->Clear();
+    bool Warned = false;
+    const bool MayRetry =
+        !FLastFailure || WholeSecondsBetween(Now, *FLastFailure) >= SaveIntervalSeconds;
+    if (Lines->Count() > MaxLines && MayRetry) {
+        if (SaveHousekeepingFile("LargeLogSave.txt", Now, Warned))
+            Lines->Clear();
     }
     if (WholeSecondsBetween(Now, FLastSaveTime) >= SaveIntervalSeconds) {
-        SaveHousekeepingFile("PeriodicLogSave.txt");
+        SaveHousekeepingFile("PeriodicLogSave.txt", Now, Warned);
         FLastSaveTime = FClock.Now();
     }
+    return Warned;
 }
 
-void TRamLog::SaveHousekeepingFile(const char* Name) const {
-    if (!FSaveFolder.isEmpty())
+// A save that fails must not fail the add (nor whatever the adding code was doing, such as
+// closing the program): it becomes a warning in the log itself, once for each cause in a row.
+bool TRamLog::SaveHousekeepingFile(const char* Name, TDateTime Now, bool& Warned) {
+    if (FSaveFolder.isEmpty())
+        return true;
+    try {
         SaveToFile(FSaveFolder + QLatin1String(Name));
+    } catch (const EPlatformError& Error) {
+        FLastFailure = Now;
+        const QString Warning = "Cannot save the log: " + Error.Message();
+        if (Warning != FLastWarning) {
+            FLastWarning = Warning;
+            Lines->Add(RLogLine{CleanMessage(Warning), lvWarnings, 0, false, -1, Now});
+            Warned = true;
+        }
+        return false;
+    }
+    FLastFailure.reset();
+    FLastWarning.clear();
+    return true;
 }
 
 void TRamLog::Clear() {

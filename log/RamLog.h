@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TVellBuffStream2;
 
@@ -21,8 +22,9 @@ class TVellBuffStream2;
 //
 // Every add runs the same steps: the message is cleaned (each LF, then each CR, becomes a
 // space), the line is appended with the current time, the housekeeping saves run, and the
-// observer is notified. A failing save propagates out of the add that triggered it, after the
-// line was added and before the notification; the next add tries again.
+// observer is notified. A failing save never fails the add: the log keeps its lines, gets a
+// warning "Cannot save the log: " and the reason (once for a cause that repeats; the warning
+// may show the window like any other), and tries again a save interval later.
 //
 // With a multi-threaded container lines may be added from several threads; the housekeeping
 // then runs under a lock of its own, and the observer is called on the adding thread.
@@ -86,9 +88,12 @@ public:
     std::atomic<bool> ShowOnError;
 
 private:
-    void AddLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color);
-    void Housekeeping(TDateTime Now);
-    void SaveHousekeepingFile(const char* Name) const;
+    // Which notification an add makes: warnings and errors may show the window.
+    enum TNotification { tnPopulate, tnMayShow };
+    void AddLine(const QString& Msg, TLogVerbLvl Level, bool Bold, qint32 Color,
+                 TNotification Notification);
+    bool Housekeeping(TDateTime Now);
+    bool SaveHousekeepingFile(const char* Name, TDateTime Now, bool& Warned);
 
     const IClock& FClock;
     const bool FMultiThreaded;
@@ -96,4 +101,7 @@ private:
     std::mutex FHousekeeping; // taken only by a multi-threaded log
     TDateTime FLastSaveTime;
     QString FSaveFolder;
+    // The last failed save, and the warning it gave, until a save succeeds.
+    std::optional<TDateTime> FLastFailure;
+    QString FLastWarning;
 };

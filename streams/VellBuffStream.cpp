@@ -357,10 +357,9 @@ void TVellBuffStream::ReadHeader(const QByteArray& Signature, quint16 Version) {
                             .arg(FileName(), Ansi(Signature), Ansi(Found)));
     const quint16 FoundVersion = ReadWord();
     if (FoundVersion != Version)
-        throw Exception(QStringLiteral("Invalid file version in %1\r\n%2 expected. %3 found.")
-                            .arg(FileName())
-                            .arg(Version)
-                            .arg(FoundVersion));
+        throw Exception(
+            QStringLiteral("Invalid file version in %1\r\n%2 expected. %3 found.")
+                .arg(FileName(), QString::number(Version), QString::number(FoundVersion)));
 }
 
 quint16 TVellBuffStream::ReadHeaderVersion(const QByteArray& Signature) {

@@ -159,6 +159,9 @@ int LastPos(QChar Ch, const QString& Text) {
 }
 
 QString CopyTo(const QString& Text, int FromPos, int ToPos) {
+    // A negative count would make mid() take the rest of the text.
+    if (ToPos < FromPos)
+        return QString();
     return Text.mid(FromPos - 1, ToPos - FromPos + 1);
 }
 
@@ -248,7 +251,11 @@ bool FileExistsMsg(const QString& FileName) {
 }
 
 void StringToFile(const QString& FileName, const QString& Text, bool Overwrite, int WriteBom) {
-    ForceDirectories(ExtractPath(FileName, true));
+    // The folder part as it stands: every character but "/" is allowed in a
+    // Linux name, and a bare file name goes to the current folder.
+    const qsizetype slash = FileName.lastIndexOf('/');
+    if (slash >= 0)
+        ForceDirectories(FileName.left(slash + 1));
     QFile file(FileName);
     const bool replace = Overwrite || !QFileInfo::exists(FileName);
     const auto mode = replace ? QIODevice::WriteOnly | QIODevice::Truncate
@@ -289,10 +296,13 @@ bool DiskInDrive(int DriveNumber) {
 }
 
 int DriveLetterToNumber(QChar Letter) {
-    const int number = static_cast<int>(Letter.toUpper().unicode()) - 64;
-    if (number < 0 || number > 255)
-        throw EPlatformError("Range check error");
-    return number;
+    // Only the ASCII letters name drives: the upper case of another letter
+    // would give a number that no drive has.
+    if (Letter == '@')
+        return 0;
+    if (!IsAsciiLetter(Letter))
+        throw EPlatformError("Not a drive letter: " + QString(Letter));
+    return Letter.toUpper().unicode() - 64;
 }
 
 // ---- Dialogs and the Trash ----

@@ -118,8 +118,8 @@ bool ValidDrive(const QString& Path);
 // True for drive 0, the current drive; no lettered drive exists.
 bool DiskInDrive(int DriveNumber);
 
-// A or a gives 1, B 2, ... Z 26; a character whose number would fall outside
-// 0 ... 255 raises EPlatformError "Range check error".
+// A or a gives 1, B 2, ... Z 26, and "@" 0 (the current drive); any other
+// character raises EPlatformError "Not a drive letter: " and the character.
 int DriveLetterToNumber(QChar Letter);
 
 // ---- Dialogs and the Trash ----

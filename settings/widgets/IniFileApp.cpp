@@ -116,6 +116,18 @@ bool HasTabStop(const QWidget* widget) {
     return widget->focusPolicy() & Qt::TabFocus;
 }
 
+// An exclusive group keeps its checked button checked: the rule is lifted
+// while the button is cleared.
+void ClearChoice(QButtonGroup* Group) {
+    QAbstractButton* checked = Group->checkedButton();
+    if (!checked)
+        return;
+    const bool exclusive = Group->exclusive();
+    Group->setExclusive(false);
+    checked->setChecked(false);
+    Group->setExclusive(exclusive);
+}
+
 } // namespace
 
 TIniFileApp::TIniFileApp(const QString& SectionName, const QString& ForcedName,
@@ -225,15 +237,22 @@ void TIniFileApp::ReadForm(QWidget* Form) {
         FHost->SetLastUsedFolder(ReadString(Form->objectName(), "LastUsedFolder", QString()));
 }
 
+// A maximised or full-screen window is stored with the bounds it comes back to when restored,
+// which Qt keeps for it; it is not restored on screen to read them (the window manager would
+// answer later, and a window being closed would show again). The position is the frame's
+// corner, as move() takes it back.
 void TIniFileApp::WritePosition(QWidget* Form) {
-    if (Form->isMaximized())
-        Form->showNormal();
+    const bool maximized = Form->isMaximized();
+    QRect bounds = Form->geometry();
+    if (maximized || Form->isFullScreen())
+        bounds = Form->normalGeometry();
+    bounds.translate(Form->pos() - Form->geometry().topLeft());
     const QString section = Form->objectName();
-    WriteInteger(section, "WindowState", Form->isMinimized() ? 1 : 0);
-    WriteInteger(section, "Top", Form->y());
-    WriteInteger(section, "Left", Form->x());
-    WriteInteger(section, "Width", Form->width());
-    WriteInteger(section, "Height", Form->height());
+    WriteInteger(section, "WindowState", Form->isMinimized() ? 1 : maximized ? 2 : 0);
+    WriteInteger(section, "Top", bounds.y());
+    WriteInteger(section, "Left", bounds.x());
+    WriteInteger(section, "Width", bounds.width());
+    WriteInteger(section, "Height", bounds.height());
 }
 
 void TIniFileApp::ReadPosition(QWidget* Form) {
@@ -267,25 +286,34 @@ void TIniFileApp::ReadPosition(QWidget* Form) {
 }
 
 void TIniFileApp::Write(const QString& Ident, const QFont& Font, const QColor* Color) {
-    Write(Ident, QString());
-    Write(Ident + "Name", Font.family());
-    Write(Ident + "CharSet", DefaultCharSet);
-    Write(Ident + "Color", Color ? ToColorRef(*Color) : clWindowText);
-    Write(Ident + "Size", static_cast<qint32>(Font.pointSize()));
-    Write(Ident + "Style", StyleBits(Font));
+    WriteFont(FSection, Ident, Font, Color);
 }
 
 bool TIniFileApp::Read(const QString& Ident, QFont& Font, QColor* Color) const {
-    if (!ValueExists(Ident + "Name"))
+    return ReadFont(FSection, Ident, Font, Color);
+}
+
+void TIniFileApp::WriteFont(const QString& Section, const QString& Ident, const QFont& Font,
+                            const QColor* Color) {
+    WriteString(Section, Ident, QString());
+    WriteString(Section, Ident + "Name", Font.family());
+    WriteInteger(Section, Ident + "CharSet", DefaultCharSet);
+    WriteInteger(Section, Ident + "Color", Color ? ToColorRef(*Color) : clWindowText);
+    WriteInteger(Section, Ident + "Size", static_cast<qint32>(Font.pointSize()));
+    WriteInteger(Section, Ident + "Style", StyleBits(Font));
+}
+
+bool TIniFileApp::ReadFont(const QString& Section, const QString& Ident, QFont& Font,
+                           QColor* Color) const {
+    if (!ValueExists(Section, Ident + "Name"))
         return false;
-    Font.setFamily(Read(Ident + "Name", "Arial"));
-    Read(Ident + "CharSet", DefaultCharSet); // fonts here carry no character set
-    const qint32 color = Read(Ident + "Color", qint32{0});
+    Font.setFamily(ReadString(Section, Ident + "Name", "Arial"));
+    const qint32 color = ReadInteger(Section, Ident + "Color", 0);
     *Color = color < 0 ? QColor() : FromColorRef(color);
-    const qint32 size = Read(Ident + "Size", qint32{8});
+    const qint32 size = ReadInteger(Section, Ident + "Size", 8);
     if (size > 0)
         Font.setPointSize(size);
-    ApplyStyleBits(Font, Read(Ident + "Style", qint32{0}) & 0xFF);
+    ApplyStyleBits(Font, ReadInteger(Section, Ident + "Style", 0) & 0xFF);
     return true;
 }
 
@@ -318,7 +346,7 @@ bool TIniFileApp::WriteControl(QObject* Comp) {
     else if (auto* slider = qobject_cast<QSlider*>(Comp))
         WriteInteger(section, name, slider->value());
     else if (auto* colors = qobject_cast<QColorDialog*>(Comp))
-        WriteColor(name, quint32(ToColorRef(colors->currentColor())));
+        WriteColor(section, name, quint32(ToColorRef(colors->currentColor())));
     else if (auto* splitter = qobject_cast<QSplitter*>(Comp))
         WriteSplitter(splitter);
     else if (auto* bar = qobject_cast<QScrollBar*>(Comp))
@@ -332,7 +360,7 @@ bool TIniFileApp::WriteControl(QObject* Comp) {
         if (!file.isEmpty())
             WriteString(section, name, ReplaceUnicodeChars(file, '_'));
     } else if (auto* fonts = qobject_cast<QFontDialog*>(Comp))
-        Write(name, fonts->currentFont(), nullptr);
+        WriteFont(section, name, fonts->currentFont(), nullptr);
     else
         return false;
     return true;
@@ -379,14 +407,17 @@ bool TIniFileApp::ReadControl(QObject* Comp) {
     } else if (auto* combo = qobject_cast<QComboBox*>(Comp))
         combo->setCurrentIndex(ReadInteger(section, name, 0));
     else if (auto* group = qobject_cast<QButtonGroup*>(Comp)) {
-        if (QAbstractButton* button = group->buttons().value(ReadInteger(section, name, 0)))
+        const qint32 index = ReadInteger(section, name, 0);
+        if (index < 0)
+            ClearChoice(group);
+        else if (QAbstractButton* button = group->buttons().value(index))
             button->setChecked(true);
     } else if (auto* slider = qobject_cast<QSlider*>(Comp))
         slider->setValue(ReadInteger(section, name, 0));
     else if (auto* splitter = qobject_cast<QSplitter*>(Comp))
         ReadSplitter(splitter);
     else if (auto* colors = qobject_cast<QColorDialog*>(Comp))
-        colors->setCurrentColor(FromColorRef(qint32(ReadColor(name, 0))));
+        colors->setCurrentColor(FromColorRef(qint32(ReadColor(section, name, 0))));
     else if (auto* files = qobject_cast<QFileDialog*>(Comp)) {
         const QString folder = ExtractPath(ReadString(section, name, GetMyDocuments()), true);
         if (DirectoryExists(folder))
@@ -394,7 +425,7 @@ bool TIniFileApp::ReadControl(QObject* Comp) {
     } else if (auto* fonts = qobject_cast<QFontDialog*>(Comp)) {
         QFont font = fonts->currentFont();
         QColor color;
-        if (Read(name, font, &color))
+        if (ReadFont(section, name, font, &color))
             fonts->setCurrentFont(font);
     } else
         return false;
@@ -445,11 +476,20 @@ void TIniFileApp::ReadGroup(QWidget* WinCtrl) {
 }
 
 void TIniFileApp::WriteColor(const QString& Ident, quint32 Value) {
-    Write(Ident, ColorToText(Value));
+    WriteColor(FSection, Ident, Value);
 }
 
 quint32 TIniFileApp::ReadColor(const QString& Ident, quint32 Default) const {
-    const QString text = Read(Ident, ColorToText(Default));
+    return ReadColor(FSection, Ident, Default);
+}
+
+void TIniFileApp::WriteColor(const QString& Section, const QString& Ident, quint32 Value) {
+    WriteString(Section, Ident, ColorToText(Value));
+}
+
+quint32 TIniFileApp::ReadColor(const QString& Section, const QString& Ident,
+                               quint32 Default) const {
+    const QString text = ReadString(Section, Ident, ColorToText(Default));
     const std::optional<quint32> color = TextToColor(text);
     if (!color)
         throw EPlatformError("'" + text + "' is not a valid integer value");

@@ -82,6 +82,12 @@ private:
     bool ReadControl(QObject* Comp);
     void WriteSplitter(QSplitter* Splitter);
     void ReadSplitter(QSplitter* Splitter);
+    // The font and colour records in a section of their own choosing.
+    void WriteFont(const QString& Section, const QString& Ident, const QFont& Font,
+                   const QColor* Color);
+    bool ReadFont(const QString& Section, const QString& Ident, QFont& Font, QColor* Color) const;
+    void WriteColor(const QString& Section, const QString& Ident, quint32 Value);
+    quint32 ReadColor(const QString& Section, const QString& Ident, quint32 Default) const;
 
     IFormStoreHost* FHost;
 };

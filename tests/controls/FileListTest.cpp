@@ -108,16 +108,17 @@ TEST_F(FileListTest, DeleteKeyTrashesTheCurrentFileAfterConfirmation) {
     EXPECT_EQ(List.SelectedItem(), "B.txt") << "the new last item";
     EXPECT_EQ(deletes, (QStringList{"before", "after"}));
 
-    // Refused: the entry goes all the same, and the warning names the file.
+    // Refused: the file stays, so does its entry, and the warning names the file.
     Boxes.NextAnswer = IDNO;
     Press(&List, Qt::Key_Delete);
     EXPECT_TRUE(QFileInfo::exists(Folder + "B.txt"));
     EXPECT_EQ(Boxes.LastText(), "File not deleted.\r\n" + Folder + "B.txt");
-    EXPECT_EQ(List.count(), 1);
+    EXPECT_EQ(List.count(), 2);
+    EXPECT_EQ(List.SelectedItem(), "B.txt");
 
     List.DelDeletesFile = false;
     Press(&List, Qt::Key_Delete);
-    EXPECT_EQ(List.count(), 1);
+    EXPECT_EQ(List.count(), 2);
 }
 
 // With several entries selected, Delete trashes the current file only, and

@@ -22,11 +22,21 @@ TEST(FloatFormat, AtMostTheDecimalsWithoutTrailingZeros) {
         const char* Text;
     };
     const RRow rows[] = {
-        {2.5, 0, "2"},          {3.5, 0, "4"},
-        {-2.5, 0, "-2"},        {2.5, 2, "2.5"},
-        {10, 2, "10"},          {0, 2, "0"},
-        {1.25, 3, "1.25"},      {1.239, 2, "1.24"},
-        {0.1 + 0.2, 20, "0.3"}, {1e16, 2, "10000000000000000"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {-2.5, 0, "-2"},
+        {2.5, 2, "2.5"},
+        {10, 2, "10"},
+        {0, 2, "0"},
+        {1.25, 3, "1.25"},
+        {1.239, 2, "1.24"},
+        {0.1 + 0.2, 20, "0.3"},
+        {1e16, 2, "10000000000000000"},
+        // A value that rounds to zero shows no sign.
+        {-0.001, 2, "0"},
+        {-0.4, 0, "0"},
+        {-2.78e-17, 2, "0"},
+        {-0.005, 3, "-0.005"},
     };
     for (const RRow& row : rows)
         EXPECT_EQ(FormatFloat(row.Value, row.Decimals, "."), row.Text) << row.Value;
@@ -77,6 +87,14 @@ TEST_F(FloatSpinEditTest, KeysStepAndJumpWithinTheLimits) {
     EXPECT_EQ(Spin.Value(), 10) << "ten tenfold steps reach the maximum and stop";
     Spin.DownButton()->click();
     EXPECT_EQ(Text(), "9.9");
+}
+
+// Three steps of 0.1 down and three up do not come back to exactly 0.
+TEST_F(FloatSpinEditTest, StepsBackToZeroShowZeroWithoutASign) {
+    for (int Key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
+        Press(Spin.EditBox(), Key);
+    EXPECT_EQ(Text(), "0");
+    EXPECT_EQ(Spin.ValueAsString(), "0");
 }
 
 TEST_F(FloatSpinEditTest, TypingKeepsToTheNumberAlphabet) {

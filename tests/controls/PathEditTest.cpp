@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -67,7 +68,9 @@ TEST_F(PathEditTest, ValidationMessages) {
         {itFolder, long247, "Folder does not exist: " + long247},
         {itFolder, long247 + "b", "Path is too long: \r\n" + long247 + "b"},
         {itFolder, long247 + "/", "Folder does not exist: " + long247 + "/"},
-        {itFolder, "C:\\Data:x", "The path has invalid characters!"},
+        // A colon is an ordinary character in Linux names.
+        {itFolder, base + "a:b", "Folder does not exist: " + base + "a:b"},
+        {itFile, base + "at 10:30.txt", ""},
         {itFolder, base + "a*b", "Invalid characters in path!"},
         {itFolder, base + "tab\there", "Invalid characters in path!"},
         {itFile, base + "what?.txt", "The path has invalid characters!"},
@@ -109,6 +112,33 @@ TEST_F(PathEditTest, EnterCreatesTheFolderThenReports) {
     Edit.Edit()->setText(odd + "empty.txt");
     Edit.CreateItem();
     EXPECT_EQ(ReadBytes(odd + "empty.txt"), QByteArray());
+}
+
+// A file name without a folder cannot be created anywhere the user chose: the editor says what
+// to type instead of failing inside.
+TEST_F(PathEditTest, BareFileNameAsksForTheFolder) {
+    const QString reason =
+        "No folder in the path! Type the full path of the file, with its folder.";
+    Edit.SetInputType(itFile);
+    TypeText("notes.txt");
+    EXPECT_EQ(Edit.PathHasValidChars(), reason);
+    EXPECT_FALSE(Edit.CreateButton()->isEnabled());
+    Edit.CreateItem();
+    EXPECT_EQ(Boxes.LastText(), reason);
+}
+
+// The colour is taken again when the user clicks into the box: the file may have come or gone.
+TEST_F(PathEditTest, ClickInTheBoxUpdatesTheColour) {
+    Edit.SetInputType(itFile);
+    Edit.show();
+    TypeText(Existing + "later.txt");
+    EXPECT_EQ(Edit.PathColor(), Red);
+    ASSERT_TRUE(WriteBytes(Existing + "later.txt", "now"));
+    const QPoint at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Edit.Edit()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit.Edit(), &press);
+    EXPECT_EQ(Edit.PathColor(), Green);
 }
 
 TEST_F(PathEditTest, EmptyEditorExplainsItself) {
@@ -153,9 +183,10 @@ TEST_F(PathEditTest, InputTypeLookCaptionAndSenders) {
     Edit.SetInputType(itFolder);
     EXPECT_EQ(Edit.title(), "Folder");
     EXPECT_EQ(Edit.BrowseAction()->toolTip(), "Browse for a folder");
+    EXPECT_EQ(Edit.ExploreButton()->toolTip(), "Locate this folder in the file manager");
     Edit.SetInputType(itFile);
     EXPECT_EQ(Edit.title(), "File");
-    EXPECT_EQ(Edit.ExploreButton()->toolTip(), "Locate this file in Windows Explorer");
+    EXPECT_EQ(Edit.ExploreButton()->toolTip(), "Locate this file in the file manager");
     Edit.SetCaption("Output");
     Edit.SetInputType(itFolder);
     EXPECT_EQ(Edit.title(), "Output");

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdexcept>
@@ -17,6 +18,10 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+    if (FWindowManager.state() != QProcess::NotRunning) {
+        FWindowManager.terminate();
+        FWindowManager.waitForFinished(5000);
+    }
     if (FConnection)
         XCloseDisplay(FConnection);
     FServer.terminate();
@@ -116,4 +121,73 @@ void XServer::RequestClose(unsigned long Window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(FConnection, Window, False, NoEventMask, &event);
     XFlush(FConnection);
+}
+
+bool XServer::StartWindowManager() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", FDisplay);
+    FWindowManager.setProcessEnvironment(env);
+    FWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FWindowManager.start("openbox", {"--sm-disable"});
+    if (!FWindowManager.waitForStarted(10000))
+        return false;
+    // The manager announces itself with a check window on the root window.
+    const Atom check = XInternAtom(FConnection, "_NET_SUPPORTING_WM_CHECK", False);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(FConnection, DefaultRootWindow(FConnection), check, 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data);
+        if (data)
+            XFree(data);
+        if (items > 0)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void XServer::Maximize(unsigned long Window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window;
+    event.xclient.message_type = XInternAtom(FConnection, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(FConnection, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(FConnection, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 2; // asked for by the user
+    XSendEvent(FConnection, DefaultRootWindow(FConnection), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(FConnection);
+}
+
+bool XServer::IsMaximized(unsigned long Window) {
+    const Atom state = XInternAtom(FConnection, "_NET_WM_STATE", False);
+    const Atom vertical = XInternAtom(FConnection, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(FConnection, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(FConnection, Window, state, 0, 64, False, XA_ATOM, &type, &format, &items,
+                       &after, &data);
+    bool vert = false;
+    bool horz = false;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; data && i < items; ++i) {
+        vert = vert || atoms[i] == vertical;
+        horz = horz || atoms[i] == horizontal;
+    }
+    if (data)
+        XFree(data);
+    return vert && horz;
 }

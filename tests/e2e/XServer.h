@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 
 struct _XDisplay;
@@ -43,10 +44,19 @@ public:
     // What the close button of the title bar does: WM_DELETE_WINDOW.
     void RequestClose(unsigned long Window);
 
+    // A window manager (openbox) on this server, for what only one does: frames, maximising.
+    // False when none came up.
+    bool StartWindowManager();
+    // Asks the window manager to maximise the window, as its title-bar button does, and
+    // whether the window is maximised now.
+    void Maximize(unsigned long Window);
+    bool IsMaximized(unsigned long Window);
+
 private:
     QString Xdotool(const QStringList& Args, QString* Errors = nullptr);
 
     QProcess FServer;
+    QProcess FWindowManager;
     QString FDisplay;
     _XDisplay* FConnection = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "frame/AppData.h"
+#include "frame/Application.h"
 #include "log/RamLog.h"
 #include "platform/EAssertionFailed.h"
+#include "platform/EPlatformError.h"
 #include "platform/Exception.h"
 #include "settings/widgets/FormPlacement.h"
+#include "system/MessageBoxes.h"
 #include "tests/support/FakeMessageBoxes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/FreshProcess.h"
@@ -10,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -221,6 +225,37 @@ TEST(AppData, UnwritableSettingsFolderNeitherStopsTheStartNorTheClose) {
     });
 }
 
+// The application font is the main form's font as stored, so the forms made after it take the
+// user's font, not the designed one.
+TEST(AppData, SecondaryFormsTakeTheStoredMainFormFont) {
+    InFreshProcess([] {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Pyrolane/";
+        QDir().mkpath(folder);
+        QFile file(folder + "Pyrolane.ini");
+        file.open(QIODevice::WriteOnly);
+        file.write("[ProbeForm]\nFormFont=\nFormFontName=DejaVu Serif\nFormFontSize=17\n"
+                   "FormFontStyle=2\n");
+        file.close();
+        auto* appData = new TAppData("Pyrolane", QString(), true, false);
+        AppData = appData;
+        ProbeForm* main = nullptr;
+        appData->CreateMainForm(main, true, false, flPosOnly);
+        SelfClosingForm* other = nullptr;
+        appData->CreateForm(other, false, flPosOnly, nullptr, false, false);
+        const QFont font = other->font();
+        QString failure;
+        if (font.family() != "DejaVu Serif" || font.pointSize() != 17 || !font.italic())
+            failure = "the secondary form has " + font.toString();
+        if (appData->Font() != main->font())
+            failure += "; the application font is " + appData->Font().toString();
+        delete other;
+        delete main;
+        AppData = nullptr;
+        delete appData;
+        return failure;
+    });
+}
+
 TEST(AppData, ModalFormThatFreesItselfEndsTheWait) {
     InFreshProcess([] {
         TAppData appData("Pyrolane", QString(), true, false);
@@ -231,4 +266,32 @@ TEST(AppData, ModalFormThatFreesItselfEndsTheWait) {
         delete main;
         return QString();
     });
+}
+
+namespace {
+
+// A box that cannot be shown, as when logging its text fails.
+class ThrowingBoxes final : public IMessageBoxService {
+public:
+    int Show(const QString&, const QString&, int) override {
+        throw EPlatformError("Cannot create file: Not a directory");
+    }
+};
+
+class ThrowingHandler final : public QObject {
+public:
+    bool event(QEvent*) override { throw Exception("the handler failed"); }
+};
+
+} // namespace
+
+// An error from an event handler is shown; an error while showing it must not end the program.
+TEST(Application, AnErrorWhileShowingAnErrorStaysInside) {
+    ASSERT_TRUE(qobject_cast<TApplication*>(QCoreApplication::instance()));
+    ThrowingBoxes boxes;
+    IMessageBoxService* previous = SetMessageBoxService(&boxes);
+    ThrowingHandler target;
+    QEvent event(QEvent::User);
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(&target, &event));
+    SetMessageBoxService(previous);
 }

@@ -94,14 +94,27 @@ TEST_F(FormPlacementTest, PlacementOnlySaveWritesTheTwelveKeysInOrder) {
     EXPECT_TRUE(keys.contains("LastUsedFolder=/data/last/"));
 }
 
+// A maximised window is saved as maximised with the bounds it is restored to, and stays
+// maximised: the save does not restore it on screen.
 TEST_F(FormPlacementTest, MaximisedSavesRestoredBoundsAndMinimisedSavesOne) {
     Main()->show();
     const QPoint restored = Main()->pos(); // the frame's corner, as the store keeps it
     Main()->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_NE(Main()->size(), QSize(284, 519));
     SaveFormState(Main(), flPosOnly);
+    EXPECT_TRUE(Main()->isMaximized());
     EXPECT_EQ(KeysOf(TAppData::IniFile(), "MainForm").mid(0, 5),
-              (QStringList{"WindowState=0", QString("Top=%1").arg(restored.y()),
+              (QStringList{"WindowState=2", QString("Top=%1").arg(restored.y()),
                            QString("Left=%1").arg(restored.x()), "Width=284", "Height=519"}));
+
+    Main()->setWindowState(Qt::WindowNoState);
+    Main()->setGeometry(0, 0, 100, 100);
+    LoadFormState(Main(), flPosOnly);
+    EXPECT_TRUE(Main()->isMaximized()) << "comes back maximised";
+    Main()->showNormal();
+    EXPECT_EQ(QRect(Main()->pos(), Main()->size()), QRect(restored, QSize(284, 519)))
+        << "and is restored to where it was";
     Main()->showMinimized();
     SaveFormState(Main(), flPosOnly);
     EXPECT_EQ(KeysOf(TAppData::IniFile(), "MainForm").first(), "WindowState=1");

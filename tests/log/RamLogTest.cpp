@@ -148,6 +148,20 @@ TEST_F(RamLog, TextFileHasAByteOrderMarkOnlyWhenItNeedsOne) {
     EXPECT_EQ(TStreamFiles::Contents(Path), "\xEF\xBB\xBFplain\r\ncaf\xC3\xA9");
 }
 
+// Names that are plain on Linux: a bare file name (the current folder) and a question mark.
+TEST_F(RamLog, TextFileTakesABareNameAndAQuestionMark) {
+    Log.AddMsg("plain");
+    const QString Previous = QDir::currentPath();
+    QDir::setCurrent(Folder());
+    EXPECT_NO_THROW(Log.SaveAsText(QStringLiteral("bare.txt")));
+    QDir::setCurrent(Previous);
+    EXPECT_EQ(TStreamFiles::Contents(Folder() + "bare.txt"), "plain");
+
+    const QString Asked = Folder() + "why?/log?.txt";
+    EXPECT_NO_THROW(Log.SaveAsText(Asked));
+    EXPECT_EQ(TStreamFiles::Contents(Asked), "plain");
+}
+
 TEST_F(RamLog, EmptyLogFileIsHeaderCountAndPattern) {
     Log.SaveToFile(Files.Path());
     EXPECT_EQ(TStreamFiles::Contents(Files.Path()), RamLogHeader + Bytes({0, 0, 0, 0}) + Pattern);
@@ -295,24 +309,51 @@ TEST_F(RamLog, WithoutASaveFolderNothingIsWritten) {
     EXPECT_TRUE(FilesInFolder().isEmpty());
 }
 
-// A failed save leaves the line added, skips the notification and is tried again by the next
-// add; the save that then succeeds holds every line.
-TEST_F(RamLog, FailedPeriodicSavePropagatesAndIsRetried) {
+// A save that fails never fails the add that triggered it: the line stays, the failure is logged
+// as a warning (which may bring the log window up), the same cause only once, and the save is
+// tried again a save interval later; the save that then succeeds holds every line.
+TEST_F(RamLog, FailedPeriodicSaveIsLoggedOnceAndRetriedLater) {
     const QString NotAFolder = Files.WriteFile("x", QStringLiteral("file")) + '/';
     Log.SetSaveFolder(NotAFolder);
+    Log.ShowOnError = true;
     Clock.Advance(60);
     Spy.Take();
-    EXPECT_THROW(Log.AddMsg("one"), EFCreateError);
-    EXPECT_EQ(Log.Count(false, lvDebug), 1);
-    EXPECT_TRUE(Spy.Take().isEmpty());
-    EXPECT_THROW(Log.AddMsg("two"), EFCreateError);
+    ASSERT_NO_THROW(Log.AddMsg("one"));
+    const QStringList Lines = Messages(Log);
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_EQ(Lines[0], "one");
+    EXPECT_TRUE(Lines[1].startsWith("Cannot save the log: ") &&
+                Lines[1].contains(NotAFolder + "PeriodicLogSave.txt"))
+        << Lines[1].toStdString();
+    EXPECT_EQ(Log.Lines->getItem(1)->Level, lvWarnings);
+    EXPECT_EQ(Spy.Take(), QStringList({"Populate", "PopUpWindow"}));
+
+    Log.AddMsg("two");
+    Clock.Advance(60);
+    ASSERT_NO_THROW(Log.AddMsg("three"));
+    EXPECT_EQ(Log.Count(true, lvWarnings), 1) << "one warning for one cause";
+    EXPECT_EQ(Spy.Take(), QStringList({"Populate", "Populate"}));
 
     Log.SetSaveFolder(Folder());
-    Log.AddMsg("three");
-    EXPECT_EQ(Spy.Take(), QStringList{"Populate"});
+    Log.AddMsg("four");
+    EXPECT_FALSE(QFileInfo::exists(Periodic())) << "not before the interval has passed";
+    Clock.Advance(60);
+    Log.AddMsg("five");
     TRamLog Saved(false, nullptr, false, Clock);
     ASSERT_TRUE(Saved.LoadFromFile(Periodic()));
-    EXPECT_EQ(Messages(Saved), QStringList({"one", "two", "three"}));
+    EXPECT_EQ(Messages(Saved).size(), 6);
+    EXPECT_EQ(Messages(Saved).last(), "five");
+}
+
+// A cause that comes back after a save succeeded is told again.
+TEST_F(RamLog, FailureThatReturnsAfterASuccessIsToldAgain) {
+    const QString NotAFolder = Files.WriteFile("x", QStringLiteral("file")) + '/';
+    for (const QString& SaveFolder : {NotAFolder, Folder(), NotAFolder}) {
+        Log.SetSaveFolder(SaveFolder);
+        Clock.Advance(60);
+        Log.AddMsg("line");
+    }
+    EXPECT_EQ(Log.Count(true, lvWarnings), 2);
 }
 
 // A full disk, made by a file-size limit on this process: the save fails with a write error
@@ -339,26 +380,31 @@ TEST_F(RamLog, SaveThatRunsOutOfSpaceKeepsThePreviousFile) {
 }
 
 // Past a million lines the whole log goes to its own file and the log starts empty; a failed
-// overflow save keeps the lines, to be saved with the next add.
+// overflow save keeps the lines (with a warning), to be saved a save interval later.
 TEST_F(RamLog, OverflowSavesEveryLineAndEmptiesTheLog) {
     Log.SetSaveFolder(Files.WriteFile("x", QStringLiteral("file")) + '/');
     for (int I = 0; I < TRamLog::MaxLines; ++I)
         Log.AddMsg("");
-    EXPECT_THROW(Log.AddMsg("x"), EFCreateError);
-    EXPECT_EQ(Log.Count(false, lvDebug), TRamLog::MaxLines + 1);
+    ASSERT_NO_THROW(Log.AddMsg("x"));
+    EXPECT_EQ(Log.Count(false, lvDebug), TRamLog::MaxLines + 2) << "the lines and the warning";
+    EXPECT_EQ(Log.Count(true, lvWarnings), 1);
 
+    const QByteArray Warning = Log.Lines->getItem(TRamLog::MaxLines + 1)->Msg.toUtf8();
     Log.SetSaveFolder(Folder());
-    Spy.Take();
     Log.AddMsg("y");
+    EXPECT_EQ(Log.Count(false, lvDebug), TRamLog::MaxLines + 3) << "not tried on every add";
+    Clock.Advance(60);
+    Spy.Take();
+    Log.AddMsg("z");
     EXPECT_EQ(Log.Count(false, lvDebug), 0);
     EXPECT_EQ(Spy.Take(), QStringList{"Populate"});
 
     const QByteArray Saved = TStreamFiles::Contents(Large());
-    constexpr qint64 Lines = TRamLog::MaxLines + 2;
-    EXPECT_EQ(Saved.size(), 17 + 4 + Lines * 34 + 2 + 100);
-    EXPECT_EQ(Saved.mid(17, 4), Bytes({0x42, 0x42, 0x0F, 0x00}));
+    constexpr qint64 Lines = TRamLog::MaxLines + 4;
+    EXPECT_EQ(Saved.size(), 17 + 4 + Lines * 34 + 3 + Warning.size() + 100);
+    EXPECT_EQ(Saved.mid(17, 4), Bytes({0x44, 0x42, 0x0F, 0x00}));
     EXPECT_TRUE(Saved.endsWith(Pattern));
-    EXPECT_FALSE(QFileInfo::exists(Periodic()));
+    EXPECT_EQ(TStreamFiles::Contents(Periodic()).size(), 121) << "the periodic save comes after";
 }
 
 } // namespace

@@ -91,7 +91,10 @@ std::unique_ptr<TTestForm> BuildForm() {
     Make<QScrollBar>(f, "sbrPos");
     Make<QFileDialog>(f, "dlgOpen")->setOption(QFileDialog::DontUseNativeDialog);
     Make<QFontDialog>(f, "dlgFont")->setOption(QFontDialog::DontUseNativeDialog);
-    Make<QLineEdit>(new TTestForm("frmInner", f), "edtInner");
+    auto* inner = new TTestForm("frmInner", f);
+    Make<QLineEdit>(inner, "edtInner");
+    Make<QColorDialog>(inner, "dlgInnerColor")->setOption(QColorDialog::DontUseNativeDialog);
+    Make<QFontDialog>(inner, "dlgInnerFont")->setOption(QFontDialog::DontUseNativeDialog);
     new QLineEdit(f); // unnamed: Qt's kind of internal part
     Make<QPushButton>(f, "btnGo");
     Make<QLabel>(f, "lblNote");
@@ -250,6 +253,23 @@ TEST_F(ControlStoreTest, FullSaveAndLoadRestoreEveryKind) {
         {"edtInner", [](QWidget& f) { Find<QLineEdit>(f, "edtInner")->setText("inside"); },
          "inside", [](QWidget& f) { return Find<QLineEdit>(f, "edtInner")->text() == "inside"; },
          "frmInner"},
+        // The colour and font kinds of an embedded form are kept in its section too.
+        {"dlgInnerColor",
+         [](QWidget& f) { Find<QColorDialog>(f, "dlgInnerColor")->setCurrentColor(Qt::blue); },
+         "clBlue",
+         [](QWidget& f) {
+             return Find<QColorDialog>(f, "dlgInnerColor")->currentColor() == QColor(Qt::blue);
+         },
+         "frmInner"},
+        {"dlgInnerFontSize",
+         [](QWidget& f) {
+             Find<QFontDialog>(f, "dlgInnerFont")->setCurrentFont(QFont("DejaVu Sans", 17));
+         },
+         "17",
+         [](QWidget& f) {
+             return Find<QFontDialog>(f, "dlgInnerFont")->currentFont().pointSize() == 17;
+         },
+         "frmInner"},
     };
     auto saved = BuildForm();
     for (const RStoredKind& kind : kinds)
@@ -259,7 +279,7 @@ TEST_F(ControlStoreTest, FullSaveAndLoadRestoreEveryKind) {
         EXPECT_EQ(Stored(kind.Section, kind.Key), kind.Stored) << kind.Key;
 
     // Every supported named control, in the order of the walk; the font
-    // dialog's six keys and the colours are in the store's own section.
+    // dialog's six keys and the colours are in the section of the form that holds them.
     EXPECT_EQ(Keys().mid(5, 31),
               (QStringList{"FormFont",       "FormFontName",  "FormFontCharSet", "FormFontColor",
                            "FormFontSize",   "FormFontStyle", "actOption",       "chkGrey",
@@ -288,6 +308,21 @@ TEST_F(ControlStoreTest, MissingKeysLeaveTheDesignedState) {
     EXPECT_TRUE(Find<QRadioButton>(*form, "rbFirst")->isChecked());
     EXPECT_EQ(Find<QSplitter>(*form, "splSide")->sizes(),
               BuildForm()->findChild<QSplitter*>("splSide")->sizes());
+}
+
+// A radio group stored with nothing checked comes back with nothing checked.
+TEST_F(ControlStoreTest, RadioGroupStoredAsNoneClearsTheSelection) {
+    auto saved = BuildForm();
+    TIniFileApp(saved->objectName(), QString()).SaveForm(saved.get(), flFull);
+    ASSERT_EQ(Stored("TestForm", "rgpChoice"), "-1");
+
+    auto loaded = BuildForm();
+    auto* group = Find<QButtonGroup>(*loaded, "rgpChoice");
+    group->buttons()[1]->setChecked(true);
+    TIniFileApp(loaded->objectName(), QString()).LoadForm(loaded.get(), flFull);
+    EXPECT_EQ(group->checkedButton(), nullptr);
+    group->buttons()[2]->setChecked(true);
+    EXPECT_FALSE(group->buttons()[1]->isChecked()) << "the group is exclusive again";
 }
 
 // A dialog nobody used answers its folder as its file: sessions of saving and

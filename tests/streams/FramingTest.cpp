@@ -149,6 +149,11 @@ TEST_F(Framing, FirstGenerationStrictHeaderCheck) {
     EXPECT_EQ(FailureOf<Exception>([&] { Version.ReadHeader(QByteArray("AB"), 2); }),
               "Invalid file version in " + Version.FileName() + "\r\n2 expected. 1 found.");
 
+    // Markers in a file name are text, not places for the numbers.
+    auto Marked = TVellBuffStream::CreateRead(Files.WriteFile(Header, "v%1 %2.bin"));
+    EXPECT_EQ(FailureOf<Exception>([&] { Marked.ReadHeader(QByteArray("AB"), 2); }),
+              "Invalid file version in " + Marked.FileName() + "\r\n2 expected. 1 found.");
+
     auto Empty = Files.Over<TVellBuffStream>({});
     EXPECT_EQ(FailureOf<EAssertionFailed>([&] { Empty.ReadHeader(QByteArray("AB"), 1); }),
               "File is empty!");

@@ -100,13 +100,18 @@ TEST_F(StringToFileTest, ReadOnlyFolderRaisesTheWriteError) {
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST_F(StringToFileTest, BareFileNameFailsTheFolderAssertion) {
-    try {
-        StringToFile("settings.txt", "x", true, 0);
-        FAIL() << "no assertion";
-    } catch (const EAssertionFailed& e) {
-        EXPECT_EQ(e.Message(), "ForceDirectories - Parameter is empty!");
-    }
+// A bare file name is written to the current folder; characters that Windows keeps out of paths
+// are plain on Linux, also in the folders made on the way.
+TEST_F(StringToFileTest, BareNamesAndWindowsOnlyCharactersAreWritten) {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    EXPECT_NO_THROW(StringToFile("settings.txt", "x", true, 0));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(ReadBytes(Path("settings.txt")), "x");
+
+    const QString odd = Path("why? <not>/a|b?.txt");
+    EXPECT_NO_THROW(StringToFile(odd, "y", true, 0));
+    EXPECT_EQ(ReadBytes(odd), "y");
 }
 
 TEST(PathTexts, FolderPartAndNameWithoutExtension) {
@@ -160,8 +165,16 @@ TEST(PathTexts, WindowsPathRulesOnText) {
     EXPECT_EQ(DriveLetterToNumber('a'), 1);
     EXPECT_EQ(DriveLetterToNumber('Z'), 26);
     EXPECT_EQ(DriveLetterToNumber('@'), 0);
-    EXPECT_THROW(DriveLetterToNumber('?'), EPlatformError);
-    EXPECT_THROW(DriveLetterToNumber(QChar(0x141)), EPlatformError);
+    // Only A ... Z name drives: anything else is refused with the character named, also the
+    // letters whose upper case would fall in the range.
+    for (const QChar Letter : {QChar('?'), QChar('['), QChar('{'), QChar(0xE9), QChar(0x141)}) {
+        try {
+            DriveLetterToNumber(Letter);
+            ADD_FAILURE() << "no error for " << QString(Letter).toStdString();
+        } catch (const EPlatformError& Error) {
+            EXPECT_EQ(Error.Message(), "Not a drive letter: " + QString(Letter));
+        }
+    }
     EXPECT_TRUE(ValidDrive("/home"));
     EXPECT_FALSE(ValidDrive("C:\\"));
     EXPECT_FALSE(ValidDrive(""));
@@ -175,6 +188,10 @@ TEST(PathTexts, SmallTextHelpers) {
     EXPECT_EQ(LastPos('.', "a.b.c"), 4);
     EXPECT_EQ(LastPos('x', "abc"), 0);
     EXPECT_EQ(CopyTo("abcdef", 2, 4), "bcd");
+    EXPECT_EQ(CopyTo("abcdef", 3, 3), "c");
+    EXPECT_EQ(CopyTo("abcdef", 3, 2), "") << "ToPos - FromPos + 1 = 0 characters";
+    EXPECT_EQ(CopyTo("abcdef", 3, 1), "") << "no characters, not the rest of the text";
+    EXPECT_EQ(CopyTo("abcdef", 5, 99), "ef");
     EXPECT_EQ(ReplaceEnters("a\r\nb\nc\rd", "|"), "a||b|c|d");
     struct Case {
         QString In, Out;

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program ended the ways a desktop ends programs (kill, Ctrl+C, a closed terminal), and
+// maximised under a real window manager: whatever the way, it closes through its normal path and
+// the next start finds what it saved.
+#include "settings/IniFileEx.h"
+#include "tests/e2e/XServer.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The Log button, right of the processor readings.
+constexpr int LogX = 196 + 336;
+constexpr int LogY = 210;
+
+class Closing : public testing::Test {
+protected:
+    void SetUp() override {
+        Program.setProcessEnvironment(X.ProgramEnvironment(Home.path()));
+        Program.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    void TearDown() override {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(5000);
+        }
+    }
+
+    unsigned long StartAndWait() {
+        Program.start(PYRO_EXE, {});
+        return X.WaitForWindow("Pyrolane v", 30000);
+    }
+
+    // Waits for the end; true for a clean one.
+    testing::AssertionResult EndsCleanly() {
+        if (!Program.waitForFinished(15000))
+            return testing::AssertionFailure() << "still running";
+        if (Program.exitStatus() != QProcess::NormalExit || Program.exitCode() != 0)
+            return testing::AssertionFailure()
+                   << "ended by " << Program.exitStatus() << " with " << Program.exitCode();
+        return testing::AssertionSuccess();
+    }
+
+    QString IniFile() const { return Home.filePath(".config/Pyrolane/Pyrolane.ini"); }
+
+    qint32 Stored(const QString& Section, const QString& Key) const {
+        return TIniFileEx(Section, IniFile()).Read(Key, qint32{-9999});
+    }
+
+    QRect StoredBounds() const {
+        return QRect(Stored("MainForm", "Left"), Stored("MainForm", "Top"),
+                     Stored("MainForm", "Width"), Stored("MainForm", "Height"));
+    }
+
+    QTemporaryDir Home;
+    XServer X;
+    QProcess Program;
+};
+
+} // namespace
+
+// Each signal closes the window as its close button would: the first start killed so leaves the
+// settings file and the window's place, and the next start is not a first start.
+TEST_F(Closing, TermIntAndHupCloseThroughTheNormalPath) {
+    const struct {
+        int Signal;
+        QPoint At;
+    } rows[] = {{SIGTERM, {200, 150}}, {SIGINT, {260, 90}}, {SIGHUP, {120, 210}}};
+    for (const auto& row : rows) {
+        const unsigned long window = StartAndWait();
+        ASSERT_NE(window, 0u) << "the main window never showed, signal " << row.Signal;
+        X.Move(window, row.At.x(), row.At.y());
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(Program.processId()), row.Signal);
+        ASSERT_TRUE(EndsCleanly()) << "signal " << row.Signal;
+        ASSERT_TRUE(QFileInfo::exists(IniFile())) << "signal " << row.Signal;
+        EXPECT_EQ(QPoint(Stored("MainForm", "Left"), Stored("MainForm", "Top")), row.At)
+            << "signal " << row.Signal;
+        EXPECT_NE(Stored("AppData Settings", "Opacity"), -9999) << "signal " << row.Signal;
+    }
+}
+
+// Under a window manager: a maximised main window stays maximised (nothing moves it out of that
+// state), is saved as maximised with the bounds it had before, and comes back maximised.
+TEST_F(Closing, MaximisedMainWindowKeepsItsRestoredBounds) {
+    ASSERT_TRUE(X.StartWindowManager()) << "openbox did not come up";
+    unsigned long window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    QThread::msleep(500);
+    X.RequestClose(window);
+    ASSERT_TRUE(EndsCleanly());
+    const QRect normal = StoredBounds();
+    ASSERT_EQ(Stored("MainForm", "WindowState"), 0);
+
+    window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    QThread::msleep(500);
+    X.Maximize(window);
+    QElapsedTimer clock;
+    clock.start();
+    while (!X.IsMaximized(window) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_TRUE(X.IsMaximized(window)) << "the window manager did not maximise the window";
+    int dropped = 0;
+    for (clock.restart(); clock.elapsed() < 1500; QThread::msleep(20))
+        dropped += X.IsMaximized(window) ? 0 : 1;
+    EXPECT_EQ(dropped, 0) << "the window left the maximised state by itself";
+    X.RequestClose(window);
+    ASSERT_TRUE(EndsCleanly());
+    EXPECT_EQ(Stored("MainForm", "WindowState"), 2);
+    // Qt's restored bounds of a window the window manager maximised may differ from the frame
+    // it had by a border's pixel; the maximised bounds would differ by hundreds.
+    const QRect saved = StoredBounds();
+    for (const int difference : {saved.left() - normal.left(), saved.top() - normal.top(),
+                                 saved.width() - normal.width(), saved.height() - normal.height()})
+        EXPECT_LE(std::abs(difference), 2) << "saved " << saved.x() << "," << saved.y() << " "
+                                           << saved.width() << "x" << saved.height();
+
+    window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    clock.restart();
+    while (!X.IsMaximized(window) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(X.IsMaximized(window)) << "did not come back maximised";
+    X.RequestClose(window);
+    ASSERT_TRUE(EndsCleanly());
+}
+
+// Closing the main window while the log window is maximised ends the program, every time.
+TEST_F(Closing, MainWindowClosedBesideAMaximisedLogWindowEndsTheProgram) {
+    ASSERT_TRUE(X.StartWindowManager()) << "openbox did not come up";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const unsigned long window = StartAndWait();
+        ASSERT_NE(window, 0u);
+        QThread::msleep(300);
+        X.Click(window, LogX, LogY);
+        const unsigned long log = X.WaitForWindow("Log", 10000);
+        ASSERT_NE(log, 0u) << "the log window never showed";
+        X.Maximize(log);
+        QElapsedTimer clock;
+        clock.start();
+        while (!X.IsMaximized(log) && clock.elapsed() < 5000)
+            QThread::msleep(20);
+        ASSERT_TRUE(X.IsMaximized(log)) << "attempt " << attempt;
+        X.RequestClose(window);
+        ASSERT_TRUE(EndsCleanly()) << "the program did not end, attempt " << attempt;
+        EXPECT_EQ(Stored("frmRamLog", "WindowState"), 2) << "attempt " << attempt;
+    }
+}
