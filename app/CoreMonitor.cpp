@@ -269,8 +269,8 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
         qHashMulti(0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused,
                    Row.Running, Test && Test->Waiting, Row.Running ? Row.StateText : QString(),
                    Test ? Test->LowKHz.value_or(0) : 0, Test ? Test->HighKHz.value_or(0) : 0,
-                   Test ? Test->HottestMilliC.value_or(0) : 0, Info ? Info->Package : -2,
-                   Info ? Info->Die : -2, Info ? Info->Core : -2,
+                   Test ? Test->HottestMilliC.value_or(0) : 0, Test ? Test->Rate : QString(),
+                   Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
                    Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
     if (key == Row.HintKey && !Row.Hint.isEmpty())
         return;
@@ -296,6 +296,8 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
             extremes << "hottest " + TemperatureText(*Test->HottestMilliC);
         if (!extremes.isEmpty())
             hint << "Since the test began: " + extremes.join(", ") + ".";
+        if (!Test->Rate.isEmpty())
+            hint << "Work done: " + Test->Rate + ", per second of processor time.";
     }
     Row.Hint = hint.join('\n');
 }
@@ -360,6 +362,11 @@ void TCoreMonitor::TestStarted(int CoreNo, qint64 NowMs) {
 void TCoreMonitor::SetWaiting(int CoreNo, bool Waiting) {
     if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
         FTests[static_cast<std::size_t>(CoreNo - 1)].Waiting = Waiting;
+}
+
+void TCoreMonitor::SetRate(int CoreNo, const QString& Rate) {
+    if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
+        FTests[static_cast<std::size_t>(CoreNo - 1)].Rate = Rate;
 }
 
 void TCoreMonitor::TestStopped(int CoreNo) {

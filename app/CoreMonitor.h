@@ -86,6 +86,9 @@ public:
     // A ticked box waiting for its turn in a cycle: no test time, and its
     // processor's readings are not its test's.
     void SetWaiting(int CoreNo, bool Waiting);
+    // What the box's stress worker gets done ("12.3 GFLOP/s, Floating point"),
+    // for its hint; empty when it has no rate to show.
+    void SetRate(int CoreNo, const QString& Rate);
     // The outcome of a pin asked for in RepinCores; a refusal is warned about.
     QString PinOutcome(int CoreNo, bool Pinned);
 
@@ -114,6 +117,7 @@ private:
         bool Gone = false; // its processor went away since the start
         bool PinRefused = false;
         qint64 StartMs = 0;
+        QString Rate;
         std::optional<int> LowKHz;
         std::optional<int> HighKHz;
         std::optional<int> HottestMilliC;

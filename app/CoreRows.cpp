@@ -1,9 +1,10 @@
 #include "app/CoreRows.h"
 
 #include "app/CoreRow.h"
-#include "run/RunController.h"
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
+#include "run/ReadingTexts.h"
+#include "run/RunController.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -74,6 +75,7 @@ void TCoreRows::SetCurrent(const QList<int>& CoreNos) {
 }
 
 void TCoreRows::Follow(TRunController& Tests) {
+    FTests = &Tests;
     Tests.Readings = [this](int core) {
         const TCoreMonitor::RExtremes seen = FMonitor.ExtremesOf(core);
         return TRunSummary::RReadings{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
@@ -129,8 +131,20 @@ void TCoreRows::Refresh() {
         last = i;
     }
     FMonitor.SetRowsInView(first, last);
+    ShowRates();
     Act(FMonitor.Refresh(FClock.elapsed()));
     Show();
+}
+
+void TCoreRows::ShowRates() {
+    if (!FTests)
+        return;
+    for (int core = 1; core <= FTests->CoreCount(); ++core) {
+        const TCoreTest* test = FTests->TestOf(core);
+        const TWorkload workload = test ? test->Workload() : TWorkload::wlSpin;
+        const QString rate = test ? RateText(workload, FTests->Counts(core, workload)) : QString();
+        FMonitor.SetRate(core, rate.isEmpty() ? rate : rate + ", " + WorkloadCaption(workload));
+    }
 }
 
 void TCoreRows::Act(const RMonitorActions& Actions) {

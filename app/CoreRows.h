@@ -76,6 +76,7 @@ protected:
 
 private:
     void Act(const RMonitorActions& Actions);
+    void ShowRates();
     void Show();
     std::vector<RPickBox> CurrentPickBoxes() const;
 
@@ -88,6 +89,7 @@ private:
     QTimer FTimer;
     QElapsedTimer FClock;
     bool FStarted = false;
+    const TRunController* FTests = nullptr; // followed for the rates, if at all
     int FSelected = 0;
     QList<int> FStep; // the boxes the cycle tests now
 };

@@ -10,8 +10,11 @@
 #include "stress/KnownAnswers.h"
 #include "stress/MemoryWorkload.h"
 #include "stress/StressRun.h"
+#include "stress/StressWorker.h"
 
 #include <chrono>
+#include <ctime>
+#include <sched.h>
 
 #include <benchmark/benchmark.h>
 #include <immintrin.h>
@@ -207,8 +210,73 @@ void BM_Switch(benchmark::State& State, bool Level) {
     run.Stop();
 }
 
+std::chrono::nanoseconds ThreadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Floating-point operations per second of processor time of the register-only
+// loop of Set's width, run on this thread (pinned by the caller).
+double LoopFlops(TInstructionSet Set, std::chrono::milliseconds Span) {
+    double (*loop)() = Set == TInstructionSet::isAvx512    ? RegisterOnly512
+                       : Set == TInstructionSet::isAvx2Fma ? RegisterOnly256
+                                                           : RegisterOnly128;
+    const auto start = ThreadTime();
+    std::uint64_t calls = 0;
+    while (ThreadTime() - start < Span) {
+        benchmark::DoNotOptimize(loop());
+        ++calls;
+    }
+    const double seconds = std::chrono::duration<double>(ThreadTime() - start).count();
+    return static_cast<double>(calls) * static_cast<double>(WorkPerBatch(TWorkload::wlFloat)) /
+           seconds;
+}
+
+// The same measure for a real stress worker on Cpu: the work it counted over
+// the processor time it counted, as the runner and the window show it.
+double WorkerFlops(int Cpu, std::chrono::milliseconds Span) {
+    TStressWorker worker(Cpu, TWorkload::wlFloat, 100, TStopOnError::soContinue);
+    worker.SetAffinity(Cpu);
+    worker.Resume();
+    std::this_thread::sleep_for(Span);
+    worker.Stop();
+    worker.Free();
+    const double seconds =
+        std::chrono::duration<double>(worker.BusyTime(TWorkload::wlFloat)).count();
+    return static_cast<double>(worker.Work(TWorkload::wlFloat)) / seconds;
+}
+
+// The float workload's rate, as a worker counts it, against the register-only
+// fused multiply-add loop of the same width on the same processor, both per
+// second of processor time (so other load on the machine cancels out). The
+// target is a ratio of at least 0.9.
+void BM_FloatWorkerAgainstFmaLoop(benchmark::State& State) {
+    const int cpu = OnlineProcessorIds().back();
+    cpu_set_t before;
+    sched_getaffinity(0, sizeof before, &before);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    double loop = 0;
+    double worker = 0;
+    for (auto _ : State) {
+        loop = LoopFlops(BestInstructionSet(), std::chrono::milliseconds(300));
+        worker = WorkerFlops(cpu, std::chrono::milliseconds(300));
+    }
+    sched_setaffinity(0, sizeof before, &before);
+    State.counters["loop_GFLOPs"] = loop / 1e9;
+    State.counters["worker_GFLOPs"] = worker / 1e9;
+    State.counters["ratio"] = worker / loop;
+    State.SetLabel(InstructionSetName(BestInstructionSet()));
+    if (worker < 0.9 * loop)
+        State.SkipWithError("the worker's rate is below 90 % of the loop's");
+}
+
 } // namespace
 
+BENCHMARK(BM_FloatWorkerAgainstFmaLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Switch, workload, false)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond)

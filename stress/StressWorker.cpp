@@ -122,13 +122,22 @@ void TStressWorker::Execute() {
             level >= 100 ? TClock::time_point::max()
                          : now + std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      (owed + hysteresis) / (1 - part));
+        FBusyMark = cpu;
         const TRun run = RunUntil(control, workload, deadline);
-        Add(FBusyNs, workload, static_cast<std::uint64_t>((ThreadTime() - cpu).count()));
+        PublishBusy(workload);
         if (run == TRun::rnStopped)
             return;
         if (level >= 100)
             ledgerLevel = 0;
     }
+}
+
+// Adds the processor time since the last mark to the workload's, so a long
+// spell at full load shows its time while it goes on.
+void TStressWorker::PublishBusy(TWorkload Workload) {
+    const std::chrono::nanoseconds now = ThreadTime();
+    Add(FBusyNs, Workload, static_cast<std::uint64_t>((now - FBusyMark).count()));
+    FBusyMark = now;
 }
 
 TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Workload,
@@ -138,8 +147,12 @@ TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Wor
     FLastRun = Workload;
     if (Workload == TWorkload::wlSpin)
         return Spin(Control, Deadline);
+    constexpr std::uint64_t BatchesPerPublish = 64;
     const bool timed = Deadline != TClock::time_point::max();
+    std::uint64_t batches = 0;
     while (FControl.load(std::memory_order_relaxed) == Control) {
+        if (++batches % BatchesPerPublish == 0)
+            PublishBusy(Workload);
         if (!CheckBatch(Workload) &&
             FStopOnError.load(std::memory_order_relaxed) == TStopOnError::soStop) {
             FStoppedOnError.store(true, std::memory_order_release);
@@ -154,13 +167,15 @@ TStressWorker::TRun TStressWorker::RunUntil(std::uint32_t Control, TWorkload Wor
 // The passes are published every SpinPublish passes and at the end: a counter
 // in a register costs the loop next to nothing.
 TStressWorker::TRun TStressWorker::Spin(std::uint32_t Control, TClock::time_point Deadline) {
-    constexpr std::uint64_t SpinPublish = 1 << 16;
+    constexpr std::uint64_t SpinPublish = 1 << 20;
     std::uint64_t passes = 0;
     TRun run = TRun::rnChanged;
     const bool timed = Deadline != TClock::time_point::max();
     while (FControl.load(std::memory_order_relaxed) == Control) {
-        if (++passes % SpinPublish == 0)
+        if (++passes % SpinPublish == 0) {
             Add(FWork, TWorkload::wlSpin, std::exchange(passes, 0));
+            PublishBusy(TWorkload::wlSpin);
+        }
         if (timed && TClock::now() >= Deadline) {
             run = TRun::rnDeadline;
             break;

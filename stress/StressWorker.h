@@ -106,6 +106,7 @@ private:
     TRun Spin(std::uint32_t Control, TClock::time_point Deadline);
     bool CheckBatch(TWorkload Workload);
     std::uint64_t NextFlip();
+    void PublishBusy(TWorkload Workload);
     void Record(TWorkload Workload, std::uint64_t Word, std::uint64_t Expected, std::uint64_t Got);
     static std::uint64_t Of(const TCounts& Counts, TWorkload Workload) {
         return Counts[static_cast<std::size_t>(Workload)].load(std::memory_order_relaxed);
@@ -134,6 +135,7 @@ private:
     std::uint64_t FMemoryBatch = 0;
     TWorkload FLastRun = TWorkload::wlSpin;
     std::uint64_t FUntilFlip = 0;
+    std::chrono::nanoseconds FBusyMark{0}; // processor time counted up to here
     TCounts FResults{};
     TCounts FErrors{};
     TCounts FWork{};

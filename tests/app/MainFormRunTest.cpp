@@ -144,6 +144,15 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
                                                 "wrong result in batch \\d+"))
                      .isEmpty());
 
+    // The hint tells what the worker gets done, in the workload's unit.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Row(2)->toolTip().contains(
+                QRegularExpression("Work done: [0-9.]+ Gop/s, Integer, per second"));
+        },
+        3000))
+        << Row(2)->toolTip().toStdString();
+
     // Stopping on error clears the failing box only; its row stays red.
     Options().chkStopOnError->setChecked(true);
     ASSERT_TRUE(WaitFor([&] { return !Box(1)->isChecked(); }));

@@ -96,6 +96,34 @@ TEST(StressWorker, WorkloadSwitchedLive) {
     EXPECT_EQ(run.Errors(), 0u);
 }
 
+// Past its first workload's kept errors, a worker switched live still keeps
+// the new workload's first ones, and counts every workload's results, errors,
+// work and processor time apart.
+TEST(StressWorker, EachWorkloadKeepsItsOwnErrorsAndCounts) {
+    const int cpu = OnlineProcessorIds().front();
+    TStressRun run({cpu}, TWorkload::wlInteger, 100, TStopOnError::soContinue, {cpu, 1});
+    const TStressWorker& worker = *run.Workers().front();
+    run.Start();
+    ASSERT_TRUE(WaitFor([&] { return worker.Errors() > TStressWorker::KeptErrors; }, 2000ms));
+    run.SetWorkload(TWorkload::wlFloat);
+    ASSERT_TRUE(WaitFor([&] { return worker.Errors(TWorkload::wlFloat) > 0; }, 2000ms));
+    run.Stop();
+    int kept[WorkloadCount] = {};
+    for (int i = 0; i < worker.ErrorsKept(); ++i)
+        ++kept[static_cast<std::size_t>(worker.Error(i).Workload)];
+    EXPECT_EQ(kept[static_cast<std::size_t>(TWorkload::wlInteger)], TStressWorker::KeptErrors);
+    EXPECT_GT(kept[static_cast<std::size_t>(TWorkload::wlFloat)], 0);
+    for (const TWorkload workload : {TWorkload::wlInteger, TWorkload::wlFloat}) {
+        EXPECT_EQ(worker.Errors(workload), worker.Results(workload))
+            << "every result was made wrong";
+        EXPECT_EQ(worker.Work(workload), worker.Results(workload) * WorkPerBatch(workload));
+        EXPECT_GT(worker.BusyTime(workload).count(), 0);
+    }
+    EXPECT_EQ(worker.Errors(),
+              worker.Errors(TWorkload::wlInteger) + worker.Errors(TWorkload::wlFloat));
+    EXPECT_EQ(worker.Results(TWorkload::wlMemory), 0u);
+}
+
 // Coming to the cache and memory workload from another one starts its rounds
 // afresh, so no block is checked before the round has written it.
 TEST(StressWorker, SwitchingToMemoryMidRunFindsNoFalseError) {
