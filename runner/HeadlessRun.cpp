@@ -138,6 +138,9 @@ QString HardwareClosing(const RRunResult& Result) {
 
 // What one run keeps while it goes on.
 struct RRunState {
+    explicit RRunState(const std::string& Root)
+        : Monitor(Root), Hardware(Root, Root + "dev/kmsg") {}
+
     TRamLog Log{false, nullptr, false};
     TProcessorMonitor Monitor;
     RProcessorSnapshot Seen; // the last sample, for the readings
@@ -150,8 +153,10 @@ struct RRunState {
     std::map<int, double> StoppedAtC; // by box: stopped hotter than the limit
 };
 
-THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err)
-    : FOptions(Options), FOut(Out), FErr(Err) {}
+THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
+                           std::string SystemRoot)
+    : FOptions(Options), FOut(Out), FErr(Err),
+      FSystemRoot(SystemRoot.ends_with('/') ? SystemRoot : SystemRoot + '/') {}
 
 void THeadlessRun::BlockStopSignals() {
     const sigset_t set = StopSignals();
@@ -185,7 +190,7 @@ int THeadlessRun::Execute() {
     if (StartProblem())
         return ExitBadUse;
 
-    RRunState state;
+    RRunState state(FSystemRoot);
     state.Terminal = isatty(fileno(FOut)) == 1;
     const std::vector<int> cpus = BoxCpus(FOptions.Cpus);
     for (int cpu : FOptions.Cpus)
@@ -224,6 +229,8 @@ int THeadlessRun::Execute() {
                  FOptions.CycleSeconds ? QStringLiteral(", one core at a time for %1 each")
                                              .arg(Clock(*FOptions.CycleSeconds))
                                        : QString());
+    // Watched from before the opening line: what the hardware reports after it is the run's.
+    state.Hardware.Start(SteadyNow());
     state.Log.AddInfo(opening);
     Print(state, opening);
 
@@ -241,7 +248,6 @@ int THeadlessRun::Execute() {
     result.Started = QDateTime::currentDateTimeUtc();
     state.Start = TClock::now();
     state.NextStatus = state.Start + (state.Terminal ? TerminalStatusEvery : PlainStatusEvery);
-    state.Hardware.Start(SteadyNow());
     state.NextHardware = state.Start + HardwareEvery;
     for (const QString& problem : state.Hardware.Problems()) {
         state.Log.AddWarn(problem);

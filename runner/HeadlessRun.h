@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <string>
 
 class TRunController;
 struct RRunState;
@@ -46,8 +47,14 @@ public:
     static constexpr int ExitInterrupted = 3;
     static constexpr int ExitNotWritten = 4;
 
+    // The environment variable that names another folder to read the
+    // system's files below (readings, hardware sources, the kernel log as
+    // dev/kmsg): a captured tree, or a fixture in tests.
+    static constexpr const char* SystemRootVariable = "PYROLANE_SYSTEM_ROOT";
+
     // Out gets the status; Err the messages. Out is a terminal or not.
-    THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err);
+    THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
+                 std::string SystemRoot = "/");
     int Execute();
 
     // Blocks SIGINT, SIGTERM and SIGHUP (the wait receives them) and ignores
@@ -65,4 +72,5 @@ private:
     const RRunOptions FOptions;
     std::FILE* const FOut;
     std::FILE* const FErr;
+    const std::string FSystemRoot; // ends with a slash
 };
