@@ -70,6 +70,13 @@ void TCoreRow::SetHardware(const QString& Errors, std::optional<std::uint64_t> T
     ShowStatus();
 }
 
+void TCoreRow::SetStopReason(const QString& Reason) {
+    if (Reason == FStopReason)
+        return;
+    FStopReason = Reason;
+    ShowStatus();
+}
+
 QString TCoreRow::StatusText() const {
     QStringList parts;
     if (FLevel < 100)
@@ -78,6 +85,8 @@ QString TCoreRow::StatusText() const {
         parts << ErrorCountText(FErrors);
     if (!FHardwareErrors.isEmpty())
         parts << FHardwareErrors;
+    if (!FStopReason.isEmpty())
+        parts << FStopReason;
     if (FThrottles.value_or(0) > 0)
         parts << QStringLiteral("throttled %1 time%2")
                      .arg(*FThrottles)

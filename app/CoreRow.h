@@ -33,6 +33,9 @@ public:
     // checks ("2 corrected machine checks"; a row with any turns red, as with
     // a wrong result) and how often its core was throttled for heat.
     void SetHardware(const QString& Errors, std::optional<std::uint64_t> Throttles);
+    // Why the test of this row was stopped for it ("stopped at 96 °C"); empty
+    // once it is ticked again.
+    void SetStopReason(const QString& Reason);
     quint64 Errors() const { return FErrors; }
     bool Current() const { return FCurrent; }
     // "50 %, 3 errors, 2 corrected machine checks, throttled 4 times", or empty.
@@ -56,5 +59,6 @@ private:
     int FLevel = 100;
     bool FCurrent = false;
     QString FHardwareErrors;
+    QString FStopReason;
     std::optional<std::uint64_t> FThrottles;
 };

@@ -57,6 +57,7 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
     Box->installEventFilter(this);
     connect(Box, &QCheckBox::toggled, this, [this, core](bool ticked) {
         if (ticked) {
+            FBoxRows[static_cast<std::size_t>(core - 1)]->SetStopReason({});
             FMonitor.TestStarted(core, FClock.elapsed());
             FMonitor.SetWaiting(core, !FStep.isEmpty() && !FStep.contains(core));
         } else
@@ -158,6 +159,7 @@ void TCoreRows::Refresh() {
     ShowRates();
     Act(FMonitor.Refresh(FClock.elapsed()));
     Show();
+    StopHotBoxes();
     if (FClock.elapsed() >= FNextHardwareMs)
         WatchHardware();
 }
@@ -175,6 +177,26 @@ void TCoreRows::WatchHardware() {
         for (const QString& line : lines)
             AppData->LogError(line);
     ShowHardware();
+}
+
+// The hottest reading since a box's test began is above the limit: its test
+// stops at once. The extremes start afresh when the box is ticked again.
+void TCoreRows::StopHotBoxes() {
+    if (!FTempLimit)
+        return;
+    for (std::size_t i = 0; i < FBoxes.size(); ++i) {
+        const int core = static_cast<int>(i) + 1;
+        const std::optional<int> hottest = FMonitor.ExtremesOf(core).HottestMilliC;
+        if (!FBoxes[i]->isChecked() || !hottest || *hottest <= *FTempLimit * 1000)
+            continue;
+        const QString reason = QStringLiteral("stopped at ") + TemperatureText(*hottest);
+        if (AppData)
+            AppData->LogWarn(QStringLiteral("%1 %2, above the limit of %3 \u00b0C")
+                                 .arg(FBoxes[i]->text(), reason)
+                                 .arg(*FTempLimit));
+        FBoxes[i]->setChecked(false);
+        FBoxRows[i]->SetStopReason(reason);
+    }
 }
 
 void TCoreRows::ShowHardware() {

@@ -47,6 +47,10 @@ public:
     // rows, the packages' power under the list. A run that began since the
     // last reading starts the counts afresh.
     void WatchHardware();
+    // A box whose processor gets hotter than Celsius while its test runs is
+    // cleared, as a user would clear it; its row says why and the log has it.
+    // None: no limit.
+    void SetTempLimit(std::optional<int> Celsius) { FTempLimit = Celsius; }
 
     // Ticks and clears boxes as the pick wants, box by box, as a user would.
     void ApplyPick(TQuickPick Pick);
@@ -87,6 +91,7 @@ protected:
 private:
     void Act(const RMonitorActions& Actions);
     void ShowHardware();
+    void StopHotBoxes();
     void ShowRates();
     void Show();
     std::vector<RPickBox> CurrentPickBoxes() const;
@@ -96,6 +101,7 @@ private:
     QLabel* FPowerLabel = nullptr;
     THardwareWatch FHardware;
     qint64 FNextHardwareMs = 0;
+    std::optional<int> FTempLimit;
     bool FRunSeen = false; // a run of the followed tests was going at the last reading
     std::vector<TVellCheckBox*> FBoxes;
     std::vector<TCoreRow*> FBoxRows;    // by box

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sched.h>
@@ -139,6 +140,31 @@ TEST_F(CoreRowsTest, AnUnreadableHardwareLogIsSaidInTheLog) {
     Start(FixturePath("vm2").toStdString(), 2);
     Form->CoreRows()->WatchHardware();
     EXPECT_EQ(Log().count(problem), before + 1) << Log().toStdString();
+}
+
+// The desktop fixture reads 64.25 °C on cpu0: above a limit of 60 its box
+// is cleared as soon as a reading of its test comes, the row says why and
+// the log has it; cpu4, on the other die, reads 58 °C and runs on.
+TEST_F(CoreRowsTest, TheTemperatureLimitStopsTheHotProcessorOnly) {
+    const TFixtureCopy tree("desktop16");
+    Start(tree.RootText(), 16);
+    Form->CoreRows()->SetTempLimit(60);
+    Box(1)->click();
+    Box(5)->click();
+    // The hottest reading of a test comes with the first full sample after it began.
+    for (int i = 0; i < 40 && Box(1)->isChecked(); ++i) {
+        QThread::msleep(50);
+        Form->CoreRows()->Refresh();
+    }
+    EXPECT_FALSE(Box(1)->isChecked());
+    EXPECT_EQ(RowOfBox(1)->StatusText(), "stopped at 64 \u00b0C");
+    EXPECT_TRUE(Log().contains("Core 1 stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
+        << Log().toStdString();
+    EXPECT_TRUE(Box(5)->isChecked());
+    Box(1)->click(); // ticked again: the reason goes
+    EXPECT_EQ(RowOfBox(1)->StatusText(), "");
+    Box(1)->click();
+    Box(5)->click();
 }
 
 TEST_F(CoreRowsTest, QuickPicksTickTheBoxesAsAUserWould) {
