@@ -77,16 +77,23 @@ void TCoreRow::SetStopReason(const QString& Reason) {
     ShowStatus();
 }
 
+QString TCoreRow::HardwareText() const {
+    QStringList parts;
+    if (!FHardwareErrors.isEmpty())
+        parts << FHardwareErrors;
+    if (!FStopReason.isEmpty())
+        parts << FStopReason;
+    return parts.join(", ");
+}
+
 QString TCoreRow::StatusText() const {
     QStringList parts;
     if (FLevel < 100)
         parts << QString::number(FLevel) + " %";
     if (FErrors > 0)
         parts << ErrorCountText(FErrors);
-    if (!FHardwareErrors.isEmpty())
-        parts << FHardwareErrors;
-    if (!FStopReason.isEmpty())
-        parts << FStopReason;
+    if (const QString hardware = HardwareText(); !hardware.isEmpty())
+        parts << hardware;
     if (FThrottles.value_or(0) > 0)
         parts << QStringLiteral("throttled %1 time%2")
                      .arg(*FThrottles)

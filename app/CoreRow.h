@@ -38,6 +38,8 @@ public:
     void SetStopReason(const QString& Reason);
     quint64 Errors() const { return FErrors; }
     bool Current() const { return FCurrent; }
+    // The machine checks and why the test was stopped, or empty.
+    QString HardwareText() const;
     // "50 %, 3 errors, 2 corrected machine checks, throttled 4 times", or empty.
     QString StatusText() const;
 

@@ -101,6 +101,10 @@ void TCoreRows::Follow(TRunController& Tests) {
         const TCoreMonitor::RExtremes seen = FMonitor.ExtremesOf(core);
         return TRunSummary::RReadings{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
     };
+    Tests.Hardware = [this](int core) {
+        const TCoreRow* row = RowOf(core);
+        return row ? row->HardwareText() : QString();
+    };
     connect(&Tests, &TRunController::ErrorsChanged, this, [this](int core, quint64 errors) {
         if (TCoreRow* row = RowOf(core))
             row->SetErrors(errors);

@@ -202,6 +202,15 @@ int THeadlessRun::Execute() {
         if (Level >= lvImportant)
             Print(state, Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
     };
+    engine.Hardware = [&state, &engine](int CoreNo) {
+        QStringList parts;
+        if (const QString errors = state.Hardware.ErrorText(engine.CpuOf(CoreNo));
+            !errors.isEmpty())
+            parts << errors;
+        if (const auto stopped = state.StoppedAtC.find(CoreNo); stopped != state.StoppedAtC.end())
+            parts << QStringLiteral("stopped at %1 \u00b0C").arg(stopped->second);
+        return parts.join(QStringLiteral(", "));
+    };
     engine.Readings = [&state, &engine](int CoreNo) {
         TRunSummary::RReadings readings;
         if (const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo))) {
