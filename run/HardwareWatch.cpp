@@ -6,13 +6,13 @@
 
 namespace {
 
-QString Counted(std::uint64_t Count, const char* Kind) {
+QString MachineCheckCountText(std::uint64_t Count, const char* Kind) {
     return QStringLiteral("%1 %2 machine check%3")
         .arg(Count)
         .arg(QLatin1String(Kind), Count == 1 ? QString() : QStringLiteral("s"));
 }
 
-bool Counts(const RMachineCheckCount& Count, TCorrectedErrors Corrected) {
+bool Fails(const RMachineCheckCount& Count, TCorrectedErrors Corrected) {
     return Count.Uncorrected > 0 || (Corrected == TCorrectedErrors::ceFail && Count.Corrected > 0);
 }
 
@@ -90,23 +90,23 @@ RMachineCheckCount THardwareWatch::MemoryErrors() const {
 }
 
 bool THardwareWatch::Failed(int Cpu, TCorrectedErrors Corrected) const {
-    return Counts(MachineChecks(Cpu), Corrected);
+    return Fails(MachineChecks(Cpu), Corrected);
 }
 
 bool THardwareWatch::AnyFailure(TCorrectedErrors Corrected) const {
     for (const auto& [cpu, count] : FLog.Counts())
-        if (Counts(count, Corrected))
+        if (Fails(count, Corrected))
             return true;
-    return Counts(MemoryErrors(), Corrected);
+    return Fails(MemoryErrors(), Corrected);
 }
 
 QString THardwareWatch::ErrorText(int Cpu) const {
     const RMachineCheckCount count = MachineChecks(Cpu);
     QStringList parts;
     if (count.Uncorrected > 0)
-        parts << Counted(count.Uncorrected, "uncorrected");
+        parts << MachineCheckCountText(count.Uncorrected, "uncorrected");
     if (count.Corrected > 0)
-        parts << Counted(count.Corrected, "corrected");
+        parts << MachineCheckCountText(count.Corrected, "corrected");
     return parts.join(QStringLiteral(", "));
 }
 

@@ -13,7 +13,7 @@ using namespace SysFiles;
 
 namespace {
 
-constexpr auto CpuFolder = "sys/devices/system/cpu/";
+constexpr auto ThrottleCpuFolder = "sys/devices/system/cpu/";
 
 // The processor id of a folder named cpuN; none for other names.
 std::optional<int> ProcessorId(const std::string& name) {
@@ -45,13 +45,13 @@ void TThrottleMonitor::Start() {
     FProcessorCounters.clear();
     FPackageCounters.clear();
     std::vector<int> ids;
-    for (const std::string& name : FolderNames(FRoot + CpuFolder))
+    for (const std::string& name : FolderNames(FRoot + ThrottleCpuFolder))
         if (const std::optional<int> id = ProcessorId(name))
             ids.push_back(*id);
     std::sort(ids.begin(), ids.end());         // cpu10 sorts before cpu2 by name
     std::map<int, std::string> packageFolders; // the first processor of each package
     for (const int id : ids) {
-        const std::string folder = FRoot + CpuFolder + "cpu" + std::to_string(id) + "/";
+        const std::string folder = FRoot + ThrottleCpuFolder + "cpu" + std::to_string(id) + "/";
         const std::string throttle = folder + "thermal_throttle/";
         RCounters core{TCounterFile(throttle + "core_throttle_count"),
                        TCounterFile(throttle + "core_throttle_total_time_ms")};
