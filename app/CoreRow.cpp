@@ -62,23 +62,54 @@ void TCoreRow::SetCurrent(bool Current) {
     ShowStatus();
 }
 
+void TCoreRow::SetHardware(const QString& Errors, std::optional<std::uint64_t> Throttles) {
+    if (Errors == FHardwareErrors && Throttles == FThrottles)
+        return;
+    FHardwareErrors = Errors;
+    FThrottles = Throttles;
+    ShowStatus();
+}
+
+void TCoreRow::SetStopReason(const QString& Reason) {
+    if (Reason == FStopReason)
+        return;
+    FStopReason = Reason;
+    ShowStatus();
+}
+
+QString TCoreRow::HardwareText() const {
+    QStringList parts;
+    if (!FHardwareErrors.isEmpty())
+        parts << FHardwareErrors;
+    if (!FStopReason.isEmpty())
+        parts << FStopReason;
+    return parts.join(", ");
+}
+
 QString TCoreRow::StatusText() const {
     QStringList parts;
     if (FLevel < 100)
         parts << QString::number(FLevel) + " %";
     if (FErrors > 0)
         parts << ErrorCountText(FErrors);
+    if (const QString hardware = HardwareText(); !hardware.isEmpty())
+        parts << hardware;
+    if (FThrottles.value_or(0) > 0)
+        parts << QStringLiteral("throttled %1 time%2")
+                     .arg(*FThrottles)
+                     .arg(*FThrottles == 1 ? QString() : QStringLiteral("s"));
     return parts.join(", ");
 }
 
 void TCoreRow::ShowStatus() {
     FReadings->SetStatus(StatusText());
     Describe();
-    // A row with errors stays red while the cycle highlights it: the errors
-    // are what the user must not miss.
-    setStyleSheet(FErrors > 0 ? QStringLiteral("TCoreRow { background-color: #f4a9a0; }")
-                  : FCurrent  ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
-                              : QString());
+    // A row with errors (wrong results or machine checks) stays red while the cycle highlights it:
+    // the errors are what the user must not miss.
+    const bool failed = FErrors > 0 || !FHardwareErrors.isEmpty();
+    setStyleSheet(failed     ? QStringLiteral("TCoreRow { background-color: #f4a9a0; }")
+                  : FCurrent ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
+                             : QString());
 }
 
 void TCoreRow::Describe() {

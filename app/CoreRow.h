@@ -3,6 +3,8 @@
 #include "app/CoreMonitor.h"
 
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 class QLabel;
 class TCoreReadings;
@@ -27,9 +29,18 @@ public:
     void SetErrors(quint64 Errors);
     void SetLevel(int Level);
     void SetCurrent(bool Current);
+    // What the hardware reported for this processor in the run: its machine
+    // checks ("2 corrected machine checks"; a row with any turns red, as with
+    // a wrong result) and how often its core was throttled for heat.
+    void SetHardware(const QString& Errors, std::optional<std::uint64_t> Throttles);
+    // Why the test of this row was stopped for it ("stopped at 96 °C"); empty
+    // once it is ticked again.
+    void SetStopReason(const QString& Reason);
     quint64 Errors() const { return FErrors; }
     bool Current() const { return FCurrent; }
-    // "50 %, 3 errors", or empty.
+    // The machine checks and why the test was stopped, or empty.
+    QString HardwareText() const;
+    // "50 %, 3 errors, 2 corrected machine checks, throttled 4 times", or empty.
     QString StatusText() const;
 
     TVellCheckBox* Box() const { return FBox; }
@@ -49,4 +60,7 @@ private:
     quint64 FErrors = 0;
     int FLevel = 100;
     bool FCurrent = false;
+    QString FHardwareErrors;
+    QString FStopReason;
+    std::optional<std::uint64_t> FThrottles;
 };

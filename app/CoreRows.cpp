@@ -10,12 +10,30 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr qint64 HardwareEveryMs = 1000;
+
+// The kernel log below the root the rows read: the system's own, or a fixture's.
+std::string KernelLogBelow(const std::string& Root) {
+    return Root == "/" ? "/dev/kmsg" : Root + "/dev/kmsg";
+}
+
+std::chrono::nanoseconds Nanoseconds(const QElapsedTimer& Clock) {
+    return std::chrono::nanoseconds(Clock.nsecsElapsed());
+}
+
+} // namespace
+
 TCoreRows::TCoreRows(QWidget* Parent)
-    : QWidget(Parent), FLayout(new QVBoxLayout(this)), FMachineLabel(new QLabel), FMonitor(Root) {
+    : QWidget(Parent), FLayout(new QVBoxLayout(this)), FMachineLabel(new QLabel),
+      FPowerLabel(new QLabel), FHardware(Root, KernelLogBelow(Root)), FMonitor(Root) {
     constexpr int Margin = 3;
     FLayout->setContentsMargins(Margin, Margin, Margin, Margin);
     FLayout->addStretch();
     FMachineLabel->setObjectName("lblMachineLoad");
+    FPowerLabel->setObjectName("lblPackagePower");
+    FPowerLabel->hide();
     FClock.start();
     FTimer.setInterval(RefreshMs);
     connect(&FTimer, &QTimer::timeout, this, &TCoreRows::Refresh);
@@ -25,6 +43,8 @@ TCoreRows::~TCoreRows() {
     // The label is the window's to place; if it never was, it is ours.
     if (!FMachineLabel->parent())
         delete FMachineLabel;
+    if (!FPowerLabel->parent())
+        delete FPowerLabel;
 }
 
 void TCoreRows::AddBox(TVellCheckBox* Box) {
@@ -37,6 +57,7 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
     Box->installEventFilter(this);
     connect(Box, &QCheckBox::toggled, this, [this, core](bool ticked) {
         if (ticked) {
+            FBoxRows[static_cast<std::size_t>(core - 1)]->SetStopReason({});
             FMonitor.TestStarted(core, FClock.elapsed());
             FMonitor.SetWaiting(core, !FStep.isEmpty() && !FStep.contains(core));
         } else
@@ -80,6 +101,10 @@ void TCoreRows::Follow(TRunController& Tests) {
         const TCoreMonitor::RExtremes seen = FMonitor.ExtremesOf(core);
         return TRunSummary::RReadings{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
     };
+    Tests.Hardware = [this](int core) {
+        const TCoreRow* row = RowOf(core);
+        return row ? row->HardwareText() : QString();
+    };
     connect(&Tests, &TRunController::ErrorsChanged, this, [this](int core, quint64 errors) {
         if (TCoreRow* row = RowOf(core))
             row->SetErrors(errors);
@@ -111,6 +136,10 @@ void TCoreRows::Start(const std::vector<int>& PinRefused) {
         FRowWidgets.push_back(row);
     }
     FStarted = true;
+    FHardware.Start(Nanoseconds(FClock));
+    if (AppData)
+        for (const QString& problem : FHardware.Problems())
+            AppData->LogWarn(problem);
     Act(actions);
     Show();
     FTimer.start();
@@ -134,6 +163,66 @@ void TCoreRows::Refresh() {
     ShowRates();
     Act(FMonitor.Refresh(FClock.elapsed()));
     Show();
+    StopHotBoxes();
+    if (FClock.elapsed() >= FNextHardwareMs)
+        WatchHardware();
+}
+
+void TCoreRows::WatchHardware() {
+    if (!FStarted)
+        return;
+    FNextHardwareMs = FClock.elapsed() + HardwareEveryMs;
+    const bool running = FTests && FTests->Running();
+    if (running && !FRunSeen)
+        FHardware.Start(Nanoseconds(FClock));
+    FRunSeen = running;
+    const QStringList lines = FHardware.Poll(Nanoseconds(FClock));
+    if (AppData)
+        for (const QString& line : lines)
+            AppData->LogError(line);
+    ShowHardware();
+}
+
+// The hottest reading since a box's test began is above the limit: its test
+// stops at once. The extremes start afresh when the box is ticked again.
+void TCoreRows::StopHotBoxes() {
+    if (!FTempLimit)
+        return;
+    for (std::size_t i = 0; i < FBoxes.size(); ++i) {
+        const int core = static_cast<int>(i) + 1;
+        const std::optional<int> hottest = FMonitor.ExtremesOf(core).HottestMilliC;
+        if (!FBoxes[i]->isChecked() || !hottest || *hottest <= *FTempLimit * 1000)
+            continue;
+        const QString reason = QStringLiteral("stopped at ") + TemperatureText(*hottest);
+        if (AppData)
+            AppData->LogWarn(QStringLiteral("%1 %2, above the limit of %3 \u00b0C")
+                                 .arg(FBoxes[i]->text(), reason)
+                                 .arg(*FTempLimit));
+        FBoxes[i]->setChecked(false);
+        FBoxRows[i]->SetStopReason(reason);
+    }
+}
+
+void TCoreRows::ShowHardware() {
+    for (std::size_t i = 0; i < FBoxRows.size(); ++i) {
+        const RCoreRowView* view = FMonitor.RowOf(static_cast<int>(i) + 1);
+        const int cpu = view ? view->ProcessorId : -1;
+        FBoxRows[i]->SetHardware(cpu >= 0 ? FHardware.ErrorText(cpu) : QString(),
+                                 cpu >= 0 ? FHardware.Throttles(cpu) : std::nullopt);
+    }
+    QStringList power;
+    for (const RPackagePower& package : FHardware.PowerMonitor().Packages()) {
+        if (!package.Watts)
+            continue;
+        const QString name = package.Package >= 0
+                                 ? QStringLiteral("Package %1").arg(package.Package)
+                                 : QString::fromStdString(package.Name);
+        power << QStringLiteral("%1: %2 W").arg(name).arg(qRound(*package.Watts));
+    }
+    const QString text = power.join(QStringLiteral(", "));
+    if (FPowerLabel->text() != text)
+        FPowerLabel->setText(text);
+    FPowerLabel->setVisible(!text.isEmpty());
 }
 
 void TCoreRows::ShowRates() {

@@ -2,6 +2,7 @@
 
 #include "app/CoreMonitor.h"
 #include "app/QuickPick.h"
+#include "run/HardwareWatch.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -41,6 +42,15 @@ public:
     void Start(const std::vector<int>& PinRefused);
     // One refresh now (the timer calls it).
     void Refresh();
+    // Reads what the hardware reports now (the refresh does, once a second):
+    // machine checks into the log and their rows, throttle counts into the
+    // rows, the packages' power under the list. A run that began since the
+    // last reading starts the counts afresh.
+    void WatchHardware();
+    // A box whose processor gets hotter than Celsius while its test runs is
+    // cleared, as a user would clear it; its row says why and the log has it.
+    // None: no limit.
+    void SetTempLimit(std::optional<int> Celsius) { FTempLimit = Celsius; }
 
     // Ticks and clears boxes as the pick wants, box by box, as a user would.
     void ApplyPick(TQuickPick Pick);
@@ -64,6 +74,10 @@ signals:
 public:
     // The whole machine's load, for the window to place.
     QLabel* MachineLabel() const { return FMachineLabel; }
+    // The packages' power ("Package 0: 142 W"), for the window to place;
+    // hidden while no power is known.
+    QLabel* PowerLabel() const { return FPowerLabel; }
+    const THardwareWatch& Hardware() const { return FHardware; }
     const TCoreMonitor& Monitor() const { return FMonitor; }
     const std::vector<TCoreRow*>& RowWidgets() const { return FRowWidgets; }
 
@@ -76,12 +90,19 @@ protected:
 
 private:
     void Act(const RMonitorActions& Actions);
+    void ShowHardware();
+    void StopHotBoxes();
     void ShowRates();
     void Show();
     std::vector<RPickBox> CurrentPickBoxes() const;
 
     QVBoxLayout* FLayout = nullptr;
     QLabel* FMachineLabel = nullptr;
+    QLabel* FPowerLabel = nullptr;
+    THardwareWatch FHardware;
+    qint64 FNextHardwareMs = 0;
+    std::optional<int> FTempLimit;
+    bool FRunSeen = false; // a run of the followed tests was going at the last reading
     std::vector<TVellCheckBox*> FBoxes;
     std::vector<TCoreRow*> FBoxRows;    // by box
     std::vector<TCoreRow*> FRowWidgets; // in the monitor's row order, after Start

@@ -140,6 +140,7 @@ void TMainForm::CreateControls() {
     auto* groupLayout = new QVBoxLayout(grpCores);
     groupLayout->addWidget(scroller);
     groupLayout->addWidget(FRows->MachineLabel());
+    groupLayout->addWidget(FRows->PowerLabel());
     FRows->Repin = [this](int core, int cpu) { return FWorkers.Repin(core, cpu); };
     FPicks = new TQuickPicks(grpCores, FRows);
 

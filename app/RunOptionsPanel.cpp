@@ -96,6 +96,19 @@ void TRunOptionsPanel::CreateControls() {
     spnCycle = MakeMinutes(this, "spnCycle", 0.1, 1, "How long each core is tested in turn");
     chkBothThreads = MakeCheck(this, "chkBothThreads", "both threads",
                                "Test every ticked thread of the core, not only its first.");
+
+    chkMaxTemp = MakeCheck(this, "chkMaxTemp", "Stop at",
+                           "Stop a processor's test at once when its temperature passes this.");
+    spnMaxTemp = new TVellSpinEditSplit(this);
+    spnMaxTemp->setObjectName("spnMaxTemp");
+    spnMaxTemp->SetCaption1("");
+    spnMaxTemp->SetCaption2("\u00b0C");
+    spnMaxTemp->Spin()->SetMinValue(50);
+    spnMaxTemp->Spin()->SetMaxValue(110);
+    spnMaxTemp->Spin()->SetIncrement(1);
+    spnMaxTemp->SetValue(95);
+    spnMaxTemp->FitToContents();
+    spnMaxTemp->setFixedSize(spnMaxTemp->size());
 }
 
 // Four lines that read as sentences, each from the left.
@@ -114,6 +127,7 @@ void TRunOptionsPanel::LayOut() {
     line(1, {spnLoad, chkLoadAll});
     line(2, {MakeLabel(this, "Run for", spnRunFor), spnRunFor, MakeLabel(this, "minutes")});
     line(3, {chkCycle, spnCycle, MakeLabel(this, "minutes each"), chkBothThreads});
+    line(4, {chkMaxTemp, spnMaxTemp});
 }
 
 TWorkload TRunOptionsPanel::Workload() const {
@@ -159,6 +173,7 @@ void TRunOptionsPanel::Drive(TRunController& Run, TCoreRows& Rows) {
     Run.SetStopOnError(chkStopOnError->isChecked());
     Run.SetRunMinutes(spnRunFor->Value());
     ApplyCycle();
+    ApplyTempLimit();
     // At the start no row is selected: every core takes the stored level.
     std::vector<int> all(static_cast<std::size_t>(Run.CoreCount()));
     std::iota(all.begin(), all.end(), 1);
@@ -172,6 +187,8 @@ void TRunOptionsPanel::Drive(TRunController& Run, TCoreRows& Rows) {
     spnCycle->OnChange = [this](QObject*) { ApplyCycle(); };
     connect(chkCycle, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyCycle);
     connect(chkBothThreads, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyCycle);
+    connect(chkMaxTemp, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyTempLimit);
+    spnMaxTemp->Spin()->OnChange = [this](QObject*) { ApplyTempLimit(); };
     // For one row, the edit shows that row's level; showing it changes nothing.
     connect(&Rows, &TCoreRows::SelectionChanged, this, [this](int core) {
         if (chkLoadAll->isChecked())
@@ -196,6 +213,11 @@ void TRunOptionsPanel::ApplyLoad() {
 
 void TRunOptionsPanel::ApplyCycle() {
     FRun->SetCycle(chkCycle->isChecked(), spnCycle->Value(), CycleThreads());
+}
+
+void TRunOptionsPanel::ApplyTempLimit() {
+    FRows->SetTempLimit(chkMaxTemp->isChecked() ? std::optional<int>(spnMaxTemp->Value())
+                                                : std::nullopt);
 }
 
 void TRunOptionsPanel::ShowSummary(const QString& Summary) {

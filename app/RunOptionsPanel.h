@@ -13,10 +13,10 @@ class TRunController;
 class TVellSpinEditSplit;
 
 // The options of the tests under the processor group: the workload, stopping a
-// core on error, the load level, the time limit and the cycle through the
-// cores. Every control is named, so the options are kept in the window's
-// section of the settings file (Save, Restore). Drive hands every change to a
-// run controller at once, so a change applies to the tests already running.
+// core on error, the load level, the time limit, the cycle through the cores
+// and the temperature at which a core's test stops. Every control is named, so the options are kept
+// in the window's section of the settings file (Save, Restore). Drive hands every change to a run
+// controller at once, so a change applies to the tests already running.
 class TRunOptionsPanel final : public QWidget {
     Q_OBJECT
 
@@ -48,12 +48,15 @@ public:
     QCheckBox* chkCycle = nullptr;
     TFloatSpinEdit* spnCycle = nullptr;
     QCheckBox* chkBothThreads = nullptr;
+    QCheckBox* chkMaxTemp = nullptr;
+    TVellSpinEditSplit* spnMaxTemp = nullptr;
 
 private:
     void CreateControls();
     void LayOut();
     void ApplyLoad();
     void ApplyCycle();
+    void ApplyTempLimit();
 
     TRunController* FRun = nullptr;
     TCoreRows* FRows = nullptr;

@@ -358,6 +358,9 @@ void TRunController::Interrupt() {
 }
 
 void TRunController::Summarize() {
+    for (int core = 1; core <= CoreCount() && Hardware; ++core)
+        if (const QString text = Hardware(core); !text.isEmpty())
+            FSummary.NoteHardware(core, text);
     for (int core = 1; core <= CoreCount(); ++core)
         for (const TWorkload workload : AllWorkloads)
             if (const RWorkCounts counts = Counts(core, workload); counts.BusyNs > 0)

@@ -78,6 +78,9 @@ public:
     TTestMaker MakeTest;
     // Extremes seen on a box's processor, for the summary; empty by default.
     std::function<TRunSummary::RReadings(int CoreNo)> Readings;
+    // What the hardware said of a box's processor in the run, for the
+    // summary ("2 corrected machine checks"); empty when nothing. None by default.
+    std::function<QString(int CoreNo)> Hardware;
 
     int CoreCount() const { return static_cast<int>(FCores.size()); }
     int CpuOf(int CoreNo) const;

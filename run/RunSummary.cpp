@@ -65,11 +65,16 @@ qint64 TRunSummary::TestedMs(int CoreNo) const {
     return at == FCores.end() ? 0 : at->second.TestedMs;
 }
 
+void TRunSummary::NoteHardware(int CoreNo, const QString& Text) {
+    FCores[CoreNo].Hardware = Text;
+}
+
 QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 RunMs) const {
     QStringList lines{"Test run of " + DurationText(RunMs) + "."};
     for (const std::vector<int>& group : Groups) {
         RCore all;
         QStringList names;
+        QStringList hardware;
         for (const int core : group) {
             names << Name(core);
             const auto at = FCores.find(core);
@@ -83,6 +88,8 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
             for (const auto& [workload, counts] : one.Counts)
                 all.Counts[workload] += counts;
             all.Readings = Merged(all.Readings, one.Readings);
+            if (!one.Hardware.isEmpty())
+                hardware << (group.size() > 1 ? Name(core) + " " + one.Hardware : one.Hardware);
         }
         if (all.TestedMs <= 0 && all.Errors == 0)
             continue;
@@ -99,6 +106,8 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
         const bool unchecked = all.Errors == 0 && !all.Workloads.empty() &&
                                all.Workloads == std::set<TWorkload>{TWorkload::wlSpin};
         parts << (unchecked ? QStringLiteral("nothing checked") : ErrorCountText(all.Errors));
+        if (!hardware.isEmpty())
+            parts << hardware.join(", ");
         if (all.Readings.HottestMilliC)
             parts << "hottest " + TemperatureText(*all.Readings.HottestMilliC);
         if (all.Readings.LowKHz && all.Readings.HighKHz)

@@ -33,6 +33,9 @@ public:
     // Box k tests processor Cpus[k - 1] (-1: unknown).
     void SetCpus(std::vector<int> Cpus) { FCpus = std::move(Cpus); }
     QString Name(int CoreNo) const;
+    // What the hardware said of the box's processor in the run ("2 corrected
+    // machine checks", "stopped at 96 °C"); the last note stands.
+    void NoteHardware(int CoreNo, const QString& Text);
     // Widens the clock range and raises the hottest temperature seen.
     void NoteReadings(int CoreNo, const RReadings& Readings);
 
@@ -42,8 +45,8 @@ public:
 
     // One line per group of boxes that were tested (a box alone, or in a cycle
     // the boxes of one physical core), in the order given: time tested,
-    // workloads, errors, the hottest temperature and the clock range where
-    // they are known. Groups nothing was tested on are left out. RunMs is the
+    // workloads, errors, what the hardware said, the hottest temperature and
+    // the clock range where they are known. Groups nothing was tested on are left out. RunMs is the
     // length of the whole run. A group that ran Spin alone checked nothing and
     // says so instead of counting errors.
     QString Text(const std::vector<std::vector<int>>& Groups, qint64 RunMs) const;
@@ -55,6 +58,7 @@ private:
         std::set<TWorkload> Workloads;
         std::map<TWorkload, RWorkCounts> Counts;
         RReadings Readings;
+        QString Hardware;
     };
 
     std::map<int, RCore> FCores;

@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/ProcessorMonitor.h"
 #include "platform/Processors.h"
+#include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
 #include "runner/RunReport.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +30,8 @@ using namespace std::chrono_literals;
 constexpr auto WaitSlice = 20ms;
 constexpr auto TerminalStatusEvery = 1s;
 constexpr auto PlainStatusEvery = 10s;
+// The hardware's sources and the temperature limit are read this often.
+constexpr auto HardwareEvery = 1s;
 constexpr std::array<TWorkload, WorkloadCount> AllWorkloads{
     TWorkload::wlSpin, TWorkload::wlInteger, TWorkload::wlFloat, TWorkload::wlMemory};
 
@@ -60,6 +64,10 @@ QString Clock(double Seconds) {
         .arg(total / 3600, 2, 10, QLatin1Char('0'))
         .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::chrono::nanoseconds SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch());
 }
 
 QString CpuList(const std::vector<int>& Cpus) {
@@ -99,10 +107,40 @@ void AddToLog(TRamLog& Log, TLogVerbLvl Level, const QString& Text) {
     }
 }
 
+RHardwareResult HardwareResult(const THardwareWatch& Watch, TCorrectedErrors Corrected) {
+    RHardwareResult result;
+    result.Unreadable = Watch.Problems();
+    result.FirstMachineChecks = Watch.Log().Events();
+    result.MachineChecksNotListed = Watch.Log().NotKept();
+    result.MemoryErrors = Watch.MemoryErrors();
+    result.PackageThrottles = Watch.Throttle().Packages();
+    result.Power = Watch.Power();
+    result.Failed = Watch.AnyFailure(Corrected);
+    return result;
+}
+
+// ", 2 machine checks, 1 memory error" for what the hardware reported; empty
+// when it reported nothing.
+QString HardwareClosing(const RRunResult& Result) {
+    std::uint64_t checks = Result.Hardware.MachineChecksNotListed;
+    checks += Result.Hardware.FirstMachineChecks.size();
+    const std::uint64_t memory =
+        Result.Hardware.MemoryErrors.Corrected + Result.Hardware.MemoryErrors.Uncorrected;
+    QString text;
+    if (checks > 0)
+        text += QStringLiteral(", %1 machine check(s)").arg(checks);
+    if (memory > 0)
+        text += QStringLiteral(", %1 memory error(s)").arg(memory);
+    return text;
+}
+
 } // namespace
 
 // What one run keeps while it goes on.
 struct RRunState {
+    explicit RRunState(const std::string& Root)
+        : Monitor(Root), Hardware(Root, Root + "dev/kmsg") {}
+
     TRamLog Log{false, nullptr, false};
     TProcessorMonitor Monitor;
     RProcessorSnapshot Seen; // the last sample, for the readings
@@ -110,10 +148,15 @@ struct RRunState {
     bool Terminal = false;
     TClock::time_point Start;
     TClock::time_point NextStatus;
+    THardwareWatch Hardware;
+    TClock::time_point NextHardware;
+    std::map<int, double> StoppedAtC; // by box: stopped hotter than the limit
 };
 
-THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err)
-    : FOptions(Options), FOut(Out), FErr(Err) {}
+THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
+                           std::string SystemRoot)
+    : FOptions(Options), FOut(Out), FErr(Err),
+      FSystemRoot(SystemRoot.ends_with('/') ? SystemRoot : SystemRoot + '/') {}
 
 void THeadlessRun::BlockStopSignals() {
     const sigset_t set = StopSignals();
@@ -147,7 +190,7 @@ int THeadlessRun::Execute() {
     if (StartProblem())
         return ExitBadUse;
 
-    RRunState state;
+    RRunState state(FSystemRoot);
     state.Terminal = isatty(fileno(FOut)) == 1;
     const std::vector<int> cpus = BoxCpus(FOptions.Cpus);
     for (int cpu : FOptions.Cpus)
@@ -158,6 +201,15 @@ int THeadlessRun::Execute() {
         AddToLog(state.Log, Level, Text);
         if (Level >= lvImportant)
             Print(state, Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
+    };
+    engine.Hardware = [&state, &engine](int CoreNo) {
+        QStringList parts;
+        if (const QString errors = state.Hardware.ErrorText(engine.CpuOf(CoreNo));
+            !errors.isEmpty())
+            parts << errors;
+        if (const auto stopped = state.StoppedAtC.find(CoreNo); stopped != state.StoppedAtC.end())
+            parts << QStringLiteral("stopped at %1 \u00b0C").arg(stopped->second);
+        return parts.join(QStringLiteral(", "));
     };
     engine.Readings = [&state, &engine](int CoreNo) {
         TRunSummary::RReadings readings;
@@ -186,6 +238,8 @@ int THeadlessRun::Execute() {
                  FOptions.CycleSeconds ? QStringLiteral(", one core at a time for %1 each")
                                              .arg(Clock(*FOptions.CycleSeconds))
                                        : QString());
+    // Watched from before the opening line: what the hardware reports after it is the run's.
+    state.Hardware.Start(SteadyNow());
     state.Log.AddInfo(opening);
     Print(state, opening);
 
@@ -203,6 +257,11 @@ int THeadlessRun::Execute() {
     result.Started = QDateTime::currentDateTimeUtc();
     state.Start = TClock::now();
     state.NextStatus = state.Start + (state.Terminal ? TerminalStatusEvery : PlainStatusEvery);
+    state.NextHardware = state.Start + HardwareEvery;
+    for (const QString& problem : state.Hardware.Problems()) {
+        state.Log.AddWarn(problem);
+        Print(state, QStringLiteral("Not checked: ") + problem);
+    }
     for (int box : state.Boxes)
         engine.Tick(box, true);
 
@@ -214,16 +273,20 @@ int THeadlessRun::Execute() {
             break;
         }
         engine.Poll();
+        if (engine.Running() && TClock::now() >= state.NextHardware)
+            WatchHardware(engine, state);
         if (engine.Running() && TClock::now() >= state.NextStatus)
             Status(engine, state);
     }
     result.Ended = QDateTime::currentDateTimeUtc();
+    LogMachineChecks(state, state.Hardware.Poll(SteadyNow()));
 
     const TRunController::TEnd end = engine.LastEnd();
     result.EndedBy = end == TRunController::TEnd::enInterrupted ? QStringLiteral("signal")
-                     : end == TRunController::TEnd::enTimeUp
-                         ? QStringLiteral("duration")
-                         : QStringLiteral("every processor stopped on error");
+                     : end == TRunController::TEnd::enTimeUp    ? QStringLiteral("duration")
+                     : state.StoppedAtC.empty() ? QStringLiteral("every processor stopped on error")
+                                                : QStringLiteral("every processor stopped on error "
+                                                                 "or at the temperature limit");
     result.Complete = end != TRunController::TEnd::enInterrupted || !FOptions.DurationSeconds;
     for (int box : state.Boxes) {
         RProcessorResult processor;
@@ -231,6 +294,10 @@ int THeadlessRun::Execute() {
         processor.Name = engine.CoreName(box);
         processor.Workload = FOptions.Workload;
         processor.StoppedOnError = engine.StoppedOnError(box);
+        if (const auto stopped = state.StoppedAtC.find(box); stopped != state.StoppedAtC.end())
+            processor.StoppedAtC = stopped->second;
+        processor.MachineChecks = state.Hardware.MachineChecks(processor.Cpu);
+        processor.Throttles = state.Hardware.Throttles(processor.Cpu);
         const TRunSummary::RReadings seen = engine.Summary().Readings(box);
         if (seen.HottestMilliC)
             processor.HottestC = *seen.HottestMilliC / 1000.0;
@@ -247,14 +314,19 @@ int THeadlessRun::Execute() {
         result.Processors.push_back(processor);
     }
 
+    result.Hardware =
+        HardwareResult(state.Hardware, FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
+                                                                      : TCorrectedErrors::ceFail);
+
     const bool checked = FOptions.Workload != TWorkload::wlSpin;
     const QString closing =
-        QStringLiteral("Ended by %1 after %2%3: %4")
+        QStringLiteral("Ended by %1 after %2%3: %4%5")
             .arg(result.EndedBy, Clock(result.Started.msecsTo(result.Ended) / 1000.0),
                  result.Complete ? QString() : QStringLiteral(" (before its duration)"),
                  checked ? QStringLiteral("%1 wrong result(s)").arg(result.Errors())
-                         : QStringLiteral("nothing checked"));
-    if (result.Errors() > 0)
+                         : QStringLiteral("nothing checked"),
+                 HardwareClosing(result));
+    if (result.Errors() > 0 || result.Hardware.Failed)
         state.Log.AddWarn(closing);
     else
         state.Log.AddInfo(closing);
@@ -275,9 +347,42 @@ int THeadlessRun::Execute() {
             return ExitNotWritten;
         }
     }
-    if (result.Errors() > 0)
+    if (result.Errors() > 0 || result.Hardware.Failed)
         return ExitErrors;
     return result.Complete ? ExitClean : ExitInterrupted;
+}
+
+void THeadlessRun::WatchHardware(TRunController& Engine, RRunState& State) {
+    State.NextHardware += HardwareEvery;
+    LogMachineChecks(State, State.Hardware.Poll(SteadyNow()));
+    if (FOptions.MaxTempC)
+        StopHotProcessors(Engine, State);
+}
+
+void THeadlessRun::LogMachineChecks(RRunState& State, const QStringList& Lines) {
+    for (const QString& line : Lines) {
+        State.Log.AddError(line);
+        Print(State, QStringLiteral("Error: ") + line);
+    }
+}
+
+// Each processor above the limit is stopped once, as a user would clear its box.
+void THeadlessRun::StopHotProcessors(TRunController& Engine, RRunState& State) {
+    State.Seen = State.Monitor.Sample();
+    const int limitMilliC = *FOptions.MaxTempC * 1000;
+    for (int box : State.Boxes) {
+        const RProcessorInfo* info = State.Seen.Find(Engine.CpuOf(box));
+        if (State.StoppedAtC.count(box) || !info || !info->TempMilliC ||
+            *info->TempMilliC <= limitMilliC)
+            continue;
+        State.StoppedAtC[box] = *info->TempMilliC / 1000.0;
+        const QString text = QStringLiteral("%1 stopped at %2, above the limit of %3 °C")
+                                 .arg(Engine.CoreName(box), TemperatureText(*info->TempMilliC))
+                                 .arg(*FOptions.MaxTempC);
+        State.Log.AddWarn(text);
+        Print(State, text);
+        Engine.Tick(box, false);
+    }
 }
 
 void THeadlessRun::Status(const TRunController& Engine, RRunState& State) {
@@ -300,6 +405,16 @@ void THeadlessRun::Status(const TRunController& Engine, RRunState& State) {
         line += QStringLiteral("  nothing checked");
     else
         line += QStringLiteral("  results %1  errors %2").arg(counts.Results).arg(counts.Errors);
+    std::uint64_t checks = 0;
+    for (const auto& [cpu, count] : State.Hardware.Log().Counts())
+        checks += count.Corrected + count.Uncorrected;
+    if (checks > 0)
+        line += QStringLiteral("  machine checks %1").arg(checks);
+    for (const RPackagePower& package : State.Hardware.PowerMonitor().Packages())
+        if (package.Watts && package.Package >= 0)
+            line += QStringLiteral("  package %1 %2 W")
+                        .arg(package.Package)
+                        .arg(static_cast<int>(*package.Watts + 0.5));
     // The rate of one processor: the work of all per second of their processor time.
     if (const QString rate = RateText(FOptions.Workload, counts); !rate.isEmpty())
         line += QStringLiteral("  %1 per processor").arg(rate);

@@ -3,7 +3,9 @@
 
 #include "runner/RunOptions.h"
 
+#include <QStringList>
 #include <cstdio>
+#include <string>
 
 class TRunController;
 struct RRunState;
@@ -21,12 +23,19 @@ struct RRunState;
 // duration, on a signal, or when every processor stopped on error; then the
 // report and the binary log are written.
 //
+// The hardware's reports (THardwareWatch) are read once a second: each
+// machine check is an error line, and a machine check or memory error fails
+// the run as a wrong result does (corrected ones not with
+// --ignore-corrected-errors). With --max-temp, a processor hotter than the
+// limit has its test stopped, as a user would clear its box; the report says
+// at what temperature.
+//
 // Exit status: ExitClean when the whole duration ran (or, without one, until
 // a signal) and every checked result was right; ExitErrors on a wrong result;
 // ExitBadUse when nothing started; ExitInterrupted when a signal cut a run
 // with a duration short (the report says it is incomplete); ExitNotWritten
-// when the report or log could not be written. Wrong results win over an
-// interruption.
+// when the report or log could not be written. Wrong results and hardware
+// errors win over an interruption.
 //
 // Output to a reader that went away is dropped: SIGPIPE is ignored (see
 // BlockStopSignals), so the run and its report go on.
@@ -38,8 +47,14 @@ public:
     static constexpr int ExitInterrupted = 3;
     static constexpr int ExitNotWritten = 4;
 
+    // The environment variable that names another folder to read the
+    // system's files below (readings, hardware sources, the kernel log as
+    // dev/kmsg): a captured tree, or a fixture in tests.
+    static constexpr const char* SystemRootVariable = "PYROLANE_SYSTEM_ROOT";
+
     // Out gets the status; Err the messages. Out is a terminal or not.
-    THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err);
+    THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
+                 std::string SystemRoot = "/");
     int Execute();
 
     // Blocks SIGINT, SIGTERM and SIGHUP (the wait receives them) and ignores
@@ -49,9 +64,13 @@ public:
 private:
     void Status(const TRunController& Engine, RRunState& State);
     void Print(const RRunState& State, const QString& Line);
+    void WatchHardware(TRunController& Engine, RRunState& State);
+    void LogMachineChecks(RRunState& State, const QStringList& Lines);
+    void StopHotProcessors(TRunController& Engine, RRunState& State);
     bool StartProblem();
 
     const RRunOptions FOptions;
     std::FILE* const FOut;
     std::FILE* const FErr;
+    const std::string FSystemRoot; // ends with a slash
 };

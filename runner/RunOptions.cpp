@@ -26,6 +26,16 @@ int ParseLevel(const QString& Text) {
     return level;
 }
 
+int ParseMaxTemp(const QString& Text) {
+    const int limit = ParseCount(Text, QStringLiteral("--max-temp"));
+    if (limit < RRunOptions::LowestMaxTempC || limit > RRunOptions::HighestMaxTempC)
+        throw Exception(QStringLiteral("--max-temp: %1 is not %2 to %3 °C")
+                            .arg(Text)
+                            .arg(RRunOptions::LowestMaxTempC)
+                            .arg(RRunOptions::HighestMaxTempC));
+    return limit;
+}
+
 RFaultInjection ParseInject(const QString& Text, const std::vector<int>& Allowed) {
     const RFaultInjection inject = ParseFaultInjection(Text);
     if (std::find(Allowed.begin(), Allowed.end(), inject.Cpu) == Allowed.end())
@@ -43,6 +53,8 @@ bool* FlagOf(RRunOptions& Options, const QString& Name) {
         return &Options.AllThreads;
     if (Name == QStringLiteral("--check-options"))
         return &Options.CheckOnly;
+    if (Name == QStringLiteral("--ignore-corrected-errors"))
+        return &Options.IgnoreCorrectedErrors;
     return nullptr;
 }
 
@@ -133,9 +145,10 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             *flag = true;
             continue;
         }
-        static const QStringList valued{QStringLiteral("--cpus"),   QStringLiteral("--workload"),
-                                        QStringLiteral("--level"),  QStringLiteral("--duration"),
-                                        QStringLiteral("--report"), QStringLiteral("--cycle")};
+        static const QStringList valued{QStringLiteral("--cpus"),    QStringLiteral("--workload"),
+                                        QStringLiteral("--level"),   QStringLiteral("--duration"),
+                                        QStringLiteral("--report"),  QStringLiteral("--cycle"),
+                                        QStringLiteral("--max-temp")};
         if (!valued.contains(name))
             throw Exception(QStringLiteral("%1: unknown option (see --help)").arg(name));
         if (!value) {
@@ -159,6 +172,8 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             options.DurationSeconds = ParseDuration(*value, name);
         } else if (name == QStringLiteral("--cycle")) {
             options.CycleSeconds = ParseDuration(*value, name);
+        } else if (name == QStringLiteral("--max-temp")) {
+            options.MaxTempC = ParseMaxTemp(*value);
         } else {
             if (value->isEmpty())
                 throw Exception(QStringLiteral("--report: the file name is empty"));
@@ -194,6 +209,13 @@ QString RunHelpText() {
         "                     until the run ends; a core is tested on its first chosen thread\n"
         "  --all-threads      with --cycle: test every chosen thread of the core at once\n"
         "  --stop-on-error    stop testing a processor at its first wrong result\n"
+        "  --max-temp C       stop testing a processor whose temperature passes C degrees\n"
+        "                     Celsius, 50 to 110\n"
+        "  --ignore-corrected-errors\n"
+        "                     report the machine checks and memory errors the hardware\n"
+        "                     corrected, but do not fail the run on them (uncorrected ones\n"
+        "                     always fail it); for fleets that retire machines on\n"
+        "                     uncorrected errors alone\n"
         "  --report FILE      write the report (JSON) to FILE and the binary log beside it,\n"
         "                     with the extension .ramlog\n"
         "  --check-options    check the options against this machine, then end without\n"
@@ -207,10 +229,16 @@ QString RunHelpText() {
         "run; the report is written all the same. Output to a reader that has gone away is\n"
         "dropped and the run goes on.\n"
         "\n"
+        "The run also watches what the hardware reports: machine checks in the kernel log,\n"
+        "memory controller errors, thermal throttling and package power. A source this\n"
+        "user may not read (the kernel log under kernel.dmesg_restrict, the energy counters\n"
+        "without root) is named as not readable; run as root to read every source.\n"
+        "\n"
         "Exit status:\n"
         "  0  the whole duration ran (without --duration: until a signal) and every\n"
         "     checked result was right (spin checks nothing)\n"
-        "  1  a wrong result was found (this wins over 3)\n"
+        "  1  a wrong result was found, or the hardware reported an error: a machine check\n"
+        "     or a memory error (this wins over 3)\n"
         "  2  a bad option, or the run could not start: nothing was tested\n"
         "  3  interrupted before the duration ended; the report says it is incomplete\n"
         "  4  the report or the log could not be written\n");

@@ -10,6 +10,9 @@
 
 // What the headless runner was asked to do.
 struct RRunOptions {
+    static constexpr int LowestMaxTempC = 50;
+    static constexpr int HighestMaxTempC = 110;
+
     std::vector<int> Cpus; // system processor ids, increasing, no repeats
     TWorkload Workload = TWorkload::wlSpin;
     int Level = 100;
@@ -17,6 +20,9 @@ struct RRunOptions {
     std::optional<double> CycleSeconds;    // one physical core at a time, this long each
     bool AllThreads = false;               // a cycle step tests every thread of its core
     bool StopOnError = false;
+    std::optional<int> MaxTempC; // a processor hotter than this has its test stopped
+    // Corrected machine checks and memory errors are reported but fail nothing.
+    bool IgnoreCorrectedErrors = false;
     QString ReportPath; // empty: no report
     RFaultInjection Inject;
     bool Help = false;
@@ -29,8 +35,8 @@ struct RRunOptions {
 // Inject is the value of the fault injector's environment variable, if set.
 // Everything is checked before anything runs: an unknown or repeated option, a
 // missing or bad value, a processor that is not in Allowed, a level that is not
-// 10 to 100 in steps of 10, a duration that is not above zero, raise Exception
-// with a message naming the option; so does a valued option followed by
+// 10 to 100 in steps of 10, a temperature limit that is not 50 to 110 °C, a duration that is not
+// above zero, raise Exception with a message naming the option; so does a valued option followed by
 // another option instead of its value (--report --stop-on-error). --help (-h)
 // and --version win over every other check.
 //

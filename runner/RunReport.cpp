@@ -40,6 +40,14 @@ QJsonObject MachineJson(TInstructionSet Set) {
             {QStringLiteral("vectorInstructions"), QString::fromLatin1(InstructionSetName(Set))}};
 }
 
+QJsonValue Optional(const auto& Value) {
+    return Value ? QJsonValue(*Value) : QJsonValue();
+}
+
+QJsonValue OptionalCount(const std::optional<std::uint64_t>& Count) {
+    return Count ? QJsonValue(static_cast<double>(*Count)) : QJsonValue();
+}
+
 QJsonObject OptionsJson(const RRunOptions& Options) {
     QJsonArray cpus;
     for (int cpu : Options.Cpus)
@@ -55,6 +63,8 @@ QJsonObject OptionsJson(const RRunOptions& Options) {
     json.insert(QStringLiteral("cycleSeconds"),
                 Options.CycleSeconds ? QJsonValue(*Options.CycleSeconds) : QJsonValue());
     json.insert(QStringLiteral("allThreads"), Options.AllThreads);
+    json.insert(QStringLiteral("maxTempC"), Optional(Options.MaxTempC));
+    json.insert(QStringLiteral("ignoreCorrectedErrors"), Options.IgnoreCorrectedErrors);
     if (Options.Inject.Every > 0)
         json.insert(
             QStringLiteral("injectedFault"),
@@ -71,10 +81,6 @@ QJsonObject ErrorJson(const RStressError& Error) {
     if (Error.Workload == TWorkload::wlMemory)
         json.insert(QStringLiteral("word"), static_cast<double>(Error.Word));
     return json;
-}
-
-QJsonValue Optional(const auto& Value) {
-    return Value ? QJsonValue(*Value) : QJsonValue();
 }
 
 double Seconds(const RWorkCounts& Counts) {
@@ -112,6 +118,42 @@ QJsonValue KindJson(TCoreKind Kind) {
     return QJsonValue();
 }
 
+QJsonObject CountJson(const RMachineCheckCount& Count) {
+    return {{QStringLiteral("corrected"), static_cast<double>(Count.Corrected)},
+            {QStringLiteral("uncorrected"), static_cast<double>(Count.Uncorrected)}};
+}
+
+QJsonObject HardwareJson(const RHardwareResult& Result) {
+    QJsonArray checks;
+    for (const RMachineCheck& check : Result.FirstMachineChecks)
+        checks.append(QJsonObject{
+            {QStringLiteral("cpu"), check.Processor},
+            {QStringLiteral("bank"), check.Bank},
+            {QStringLiteral("corrected"), check.Kind == TMachineCheckKind::mkCorrected},
+            {QStringLiteral("status"), Hex(check.Status)},
+            {QStringLiteral("secondsSinceBoot"), static_cast<double>(check.Microseconds) / 1e6},
+            {QStringLiteral("text"), QString::fromStdString(check.Text)}});
+    QJsonArray packages;
+    for (const RThrottle& throttle : Result.PackageThrottles)
+        packages.append(QJsonObject{{QStringLiteral("package"), throttle.Id},
+                                    {QStringLiteral("throttles"), OptionalCount(throttle.Count)}});
+    QJsonArray power;
+    for (const THardwareWatch::RPower& package : Result.Power)
+        power.append(QJsonObject{{QStringLiteral("package"), package.Package},
+                                 {QStringLiteral("name"), package.Name},
+                                 {QStringLiteral("minWatts"), package.MinWatts},
+                                 {QStringLiteral("meanWatts"), package.MeanWatts},
+                                 {QStringLiteral("maxWatts"), package.MaxWatts}});
+    return {{QStringLiteral("failed"), Result.Failed},
+            {QStringLiteral("notReadable"), QJsonArray::fromStringList(Result.Unreadable)},
+            {QStringLiteral("firstMachineChecks"), checks},
+            {QStringLiteral("machineChecksNotListed"),
+             static_cast<double>(Result.MachineChecksNotListed)},
+            {QStringLiteral("memoryErrors"), CountJson(Result.MemoryErrors)},
+            {QStringLiteral("packageThrottles"), packages},
+            {QStringLiteral("power"), power}};
+}
+
 QJsonObject ProcessorJson(const RProcessorResult& Result) {
     QJsonArray errors;
     QJsonArray workloads;
@@ -129,6 +171,9 @@ QJsonObject ProcessorJson(const RProcessorResult& Result) {
             {QStringLiteral("results"), static_cast<double>(totals.Results)},
             {QStringLiteral("errors"), static_cast<double>(totals.Errors)},
             {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
+            {QStringLiteral("stoppedAtC"), Optional(Result.StoppedAtC)},
+            {QStringLiteral("machineChecks"), CountJson(Result.MachineChecks)},
+            {QStringLiteral("throttles"), OptionalCount(Result.Throttles)},
             {QStringLiteral("hottestC"), Optional(Result.HottestC)},
             {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
             {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
@@ -182,7 +227,8 @@ QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
         {QStringLiteral("endedBy"), Result.EndedBy},
         {QStringLiteral("complete"), Result.Complete},
         {QStringLiteral("errors"), static_cast<double>(Result.Errors())},
-        {QStringLiteral("processors"), processors}};
+        {QStringLiteral("processors"), processors},
+        {QStringLiteral("hardware"), HardwareJson(Result.Hardware)}};
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/HardwareErrorLog.h"
+#include "platform/ThrottleMonitor.h"
+#include "run/HardwareWatch.h"
 #include "run/WorkCounts.h"
 #include "platform/ProcessorSnapshot.h"
 #include "runner/RunOptions.h"
@@ -25,6 +28,9 @@ struct RProcessorResult {
     QString Name; // "Core k (cpuN)"
     TWorkload Workload = TWorkload::wlSpin;
     bool StoppedOnError = false;
+    std::optional<double> StoppedAtC; // stopped hotter than the limit, at this temperature
+    RMachineCheckCount MachineChecks;
+    std::optional<std::uint64_t> Throttles; // its core's; none where not known
     std::optional<double> HottestC;
     std::optional<int> ClockMinMHz;
     std::optional<int> ClockMaxMHz;
@@ -41,6 +47,17 @@ struct RProcessorResult {
 // sample of the monitor.
 void NoteTopology(RProcessorResult& Result, const RProcessorInfo& Info);
 
+// What the hardware reported over a run beyond each processor's counts.
+struct RHardwareResult {
+    QStringList Unreadable; // each source that could not be read, with why
+    std::vector<RMachineCheck> FirstMachineChecks;
+    std::uint64_t MachineChecksNotListed = 0;
+    RMachineCheckCount MemoryErrors;
+    std::vector<RThrottle> PackageThrottles;
+    std::vector<THardwareWatch::RPower> Power;
+    bool Failed = false; // an error that counts, as the options count them
+};
+
 // A whole run, for the report.
 struct RRunResult {
     QDateTime Started;
@@ -49,6 +66,7 @@ struct RRunResult {
     bool Complete = true; // false: interrupted before its duration ended
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
+    RHardwareResult Hardware;
 
     std::uint64_t Errors() const;
 };

@@ -55,7 +55,8 @@ int main(int argc, char* argv[]) {
         return THeadlessRun::ExitClean;
     }
     try {
-        return THeadlessRun(options, stdout, stderr).Execute();
+        const char* root = std::getenv(THeadlessRun::SystemRootVariable);
+        return THeadlessRun(options, stdout, stderr, root && *root ? root : "/").Execute();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pyrolane-run: %s\n", error.what());
         return THeadlessRun::ExitBadUse;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sched.h>
@@ -100,6 +101,70 @@ TEST_F(CoreRowsTest, RowsShowReadingsAndGreyTheProcessorsThisProgramMayNotUse) {
     EXPECT_EQ(Form->CoreRows()->MachineLabel()->text(), "Whole machine: 63 %");
     EXPECT_TRUE(Form->CoreRows()->MachineLabel()->isVisibleTo(Form.get()));
     EXPECT_TRUE(Form->grpCores->isAncestorOf(Form->CoreRows()->MachineLabel()));
+}
+
+// What the hardware reports shows on the row of its processor: a machine
+// check turns it red with its kind, throttling is counted in it, the
+// packages' power stands under the list and the event is in the log.
+TEST_F(CoreRowsTest, TheHardwaresReportsShowOnTheirRows) {
+    TFixtureCopy tree("hwerrors");
+    Start(tree.RootText(), 4);
+    TCoreRows& rows = *Form->CoreRows();
+    EXPECT_FALSE(rows.PowerLabel()->isVisibleTo(Form.get())) << "no power known yet";
+
+    QFile kmsg(tree.File("dev/kmsg"));
+    ASSERT_TRUE(kmsg.open(QIODevice::Append));
+    kmsg.write("\n0,4000,1,-;mce: [Hardware Error]: CPU 1: Machine Check: 0 Bank 5: "
+               "9000004000010005\n0,4001,1,-;mce: [Hardware Error]: CPU 1: Machine Check: 0 "
+               "Bank 5: 9000004000010005\n");
+    kmsg.close();
+    tree.Write("sys/devices/system/cpu/cpu2/thermal_throttle/core_throttle_count", "23\n");
+    rows.WatchHardware();
+
+    EXPECT_EQ(RowOfBox(2)->StatusText(), "2 corrected machine checks");
+    EXPECT_TRUE(RowOfBox(2)->styleSheet().contains("#f4a9a0")) << "not red";
+    EXPECT_EQ(RowOfBox(3)->StatusText(), "throttled 3 times");
+    EXPECT_FALSE(RowOfBox(3)->styleSheet().contains("#f4a9a0"));
+    EXPECT_EQ(RowOfBox(1)->StatusText(), "");
+    EXPECT_TRUE(Log().contains("Corrected machine check on cpu1, bank 5")) << Log().toStdString();
+    // Energy counters that did not move: no power drawn, but power known.
+    EXPECT_EQ(rows.PowerLabel()->text(), "Package 0: 0 W, Package 1: 0 W");
+    EXPECT_TRUE(rows.PowerLabel()->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->grpCores->isAncestorOf(rows.PowerLabel()));
+}
+
+// Sources this user may not read are said so in the log, once.
+TEST_F(CoreRowsTest, AnUnreadableHardwareLogIsSaidInTheLog) {
+    const QString problem = "hardware error log not readable: No such file or directory";
+    const qsizetype before = Log().count(problem);
+    Start(FixturePath("vm2").toStdString(), 2);
+    Form->CoreRows()->WatchHardware();
+    EXPECT_EQ(Log().count(problem), before + 1) << Log().toStdString();
+}
+
+// The desktop fixture reads 64.25 °C on cpu0: above a limit of 60 its box
+// is cleared as soon as a reading of its test comes, the row says why and
+// the log has it; cpu4, on the other die, reads 58 °C and runs on.
+TEST_F(CoreRowsTest, TheTemperatureLimitStopsTheHotProcessorOnly) {
+    const TFixtureCopy tree("desktop16");
+    Start(tree.RootText(), 16);
+    Form->CoreRows()->SetTempLimit(60);
+    Box(1)->click();
+    Box(5)->click();
+    // The hottest reading of a test comes with the first full sample after it began.
+    for (int i = 0; i < 40 && Box(1)->isChecked(); ++i) {
+        QThread::msleep(50);
+        Form->CoreRows()->Refresh();
+    }
+    EXPECT_FALSE(Box(1)->isChecked());
+    EXPECT_EQ(RowOfBox(1)->StatusText(), "stopped at 64 \u00b0C");
+    EXPECT_TRUE(Log().contains("Core 1 stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
+        << Log().toStdString();
+    EXPECT_TRUE(Box(5)->isChecked());
+    Box(1)->click(); // ticked again: the reason goes
+    EXPECT_EQ(RowOfBox(1)->StatusText(), "");
+    Box(1)->click();
+    Box(5)->click();
 }
 
 TEST_F(CoreRowsTest, QuickPicksTickTheBoxesAsAUserWould) {

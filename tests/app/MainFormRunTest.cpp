@@ -100,6 +100,15 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     EXPECT_EQ(items, QStringList({"Spin", "Integer", "Floating point", "Cache and memory"}));
     EXPECT_EQ(Options().cmbWorkload->currentText(), "Spin");
     EXPECT_EQ(Options().spnLoad->Caption1() + Options().spnLoad->Caption2(), "Load%");
+    // "Stop at [95] °C", off until asked for.
+    EXPECT_FALSE(Options().chkMaxTemp->isChecked());
+    EXPECT_EQ(Options().chkMaxTemp->text(), "Stop at");
+    EXPECT_EQ(Options().spnMaxTemp->Value(), 95);
+    EXPECT_EQ(Options().spnMaxTemp->Caption2(), "\u00b0C");
+    Options().spnMaxTemp->SetValue(200);
+    EXPECT_EQ(Options().spnMaxTemp->Value(), 110);
+    Options().spnMaxTemp->SetValue(20);
+    EXPECT_EQ(Options().spnMaxTemp->Value(), 50);
 
     Options().cmbWorkload->setCurrentIndex(2);
     Options().chkStopOnError->setChecked(true);
@@ -109,6 +118,8 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     Options().chkCycle->setChecked(true);
     Options().spnCycle->SetValue(3);
     Options().chkBothThreads->setChecked(true);
+    Options().chkMaxTemp->setChecked(true);
+    Options().spnMaxTemp->SetValue(88);
     Form.reset();
     Start();
     EXPECT_EQ(Options().cmbWorkload->currentText(), "Floating point");
@@ -122,6 +133,8 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     EXPECT_TRUE(Options().chkCycle->isChecked());
     EXPECT_EQ(Options().spnCycle->Value(), 3);
     EXPECT_TRUE(Options().chkBothThreads->isChecked());
+    EXPECT_TRUE(Options().chkMaxTemp->isChecked());
+    EXPECT_EQ(Options().spnMaxTemp->Value(), 88);
 }
 
 TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {

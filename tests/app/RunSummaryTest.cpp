@@ -45,6 +45,17 @@ TEST(RunSummary, GroupsMergeTheirReadingsAndUntestedBoxesAreLeftOut) {
               "Test run of 0:45.\n"
               "Core 2 + Core 3: tested 0:45, Integer, Cache and memory, 3 errors, hottest 76 "
               "\u00b0C.");
+    // What the hardware said stands beside the errors, per box in a group.
+    summary.NoteHardware(2, "2 corrected machine checks");
+    summary.NoteHardware(3, "stopped at 96 \u00b0C");
+    EXPECT_EQ(summary.Text({{2}}, 45'000),
+              "Test run of 0:45.\n"
+              "Core 2: tested 0:45, Integer, 1 error, 2 corrected machine checks, hottest 76 "
+              "\u00b0C.");
+    EXPECT_EQ(summary.Text({{2, 3}}, 45'000),
+              "Test run of 0:45.\n"
+              "Core 2 + Core 3: tested 0:45, Integer, Cache and memory, 3 errors, Core 2 2 "
+              "corrected machine checks, Core 3 stopped at 96 \u00b0C, hottest 76 \u00b0C.");
     summary.Clear();
     EXPECT_EQ(summary.Text({{1}}, 0), "Test run of 0:00.");
 }

@@ -13,10 +13,11 @@ namespace {
 const std::vector<int> Allowed{0, 1, 2, 3, 4, 5, 7}; // 6 is offline
 
 TEST(RunOptions, TheFullCommandLine) {
-    const RRunOptions options = ParseRunOptions(
-        {"--cpus", "0,2-5", "--workload", "float", "--duration", "30m", "--level=70",
-         "--stop-on-error", "--report", "run.json", "--cycle", "2m", "--all-threads"},
-        Allowed);
+    const RRunOptions options =
+        ParseRunOptions({"--cpus", "0,2-5", "--workload", "float", "--duration", "30m",
+                         "--level=70", "--stop-on-error", "--report", "run.json", "--cycle", "2m",
+                         "--all-threads", "--max-temp", "95", "--ignore-corrected-errors"},
+                        Allowed);
     EXPECT_EQ(options.Cpus, (std::vector<int>{0, 2, 3, 4, 5}));
     EXPECT_EQ(options.Workload, TWorkload::wlFloat);
     EXPECT_EQ(options.DurationSeconds, 1800.0);
@@ -25,6 +26,8 @@ TEST(RunOptions, TheFullCommandLine) {
     EXPECT_EQ(options.ReportPath, "run.json");
     EXPECT_EQ(options.CycleSeconds, 120.0);
     EXPECT_TRUE(options.AllThreads);
+    EXPECT_EQ(options.MaxTempC, 95);
+    EXPECT_TRUE(options.IgnoreCorrectedErrors);
     EXPECT_EQ(options.Inject.Every, 0u);
 }
 
@@ -34,6 +37,8 @@ TEST(RunOptions, DefaultsAndInjector) {
     EXPECT_EQ(options.Workload, TWorkload::wlSpin);
     EXPECT_EQ(options.Level, 100);
     EXPECT_FALSE(options.DurationSeconds);
+    EXPECT_FALSE(options.MaxTempC);
+    EXPECT_FALSE(options.IgnoreCorrectedErrors);
     EXPECT_EQ(options.Inject.Cpu, 7);
     EXPECT_EQ(options.Inject.Every, 1000u);
     EXPECT_TRUE(ParseRunOptions({"--level", "5", "--help"}, Allowed).Help)
@@ -93,6 +98,10 @@ TEST(RunOptions, BadInputNamed) {
         {{"--cycle", "0"}, nullptr, "--cycle: '0' is not above zero"},
         {{"--check-options", "--cpus", "6"}, nullptr, "--cpus: processor 6"},
         {{"--check-options=no"}, nullptr, "--check-options: takes no value"},
+        {{"--max-temp", "49"}, nullptr, "--max-temp: 49 is not 50 to 110"},
+        {{"--max-temp", "111"}, nullptr, "--max-temp: 111 is not 50 to 110"},
+        {{"--max-temp", "hot"}, nullptr, "--max-temp: 'hot' is not a whole number"},
+        {{"--ignore-corrected-errors=1"}, nullptr, "--ignore-corrected-errors: takes no value"},
         {{}, "6:10", "PYROLANE_INJECT_FAULT: processor 6 cannot be tested"},
         {{}, "1:0", "PYROLANE_INJECT_FAULT: every 0"},
         {{}, "1", "PYROLANE_INJECT_FAULT: '1' is not processor:every"},
@@ -166,6 +175,67 @@ TEST(RunReport, CountsPerWorkloadAndWhatWasChecked) {
     EXPECT_FALSE(second["checked"].toBool(true));
     EXPECT_FALSE(second["workloads"].toArray()[0].toObject()["checked"].toBool(true));
     EXPECT_EQ(second["workloads"].toArray()[0].toObject()["rate"].toDouble(), 3000.0);
+}
+
+// The hardware's part: per processor its machine checks, throttling and
+// a stop at the temperature limit; for the run the first events with their
+// text, memory errors, power and the sources that could not be read.
+TEST(RunReport, WhatTheHardwareReported) {
+    RRunResult result;
+    RProcessorResult processor;
+    processor.Cpu = 2;
+    processor.MachineChecks = {2, 1};
+    processor.Throttles = 4;
+    processor.StoppedAtC = 96.5;
+    result.Processors = {processor};
+    RMachineCheck check;
+    check.Processor = 2;
+    check.Bank = 5;
+    check.Status = 0x9000004000010005;
+    check.Microseconds = 6'500'000;
+    check.Text = "mce: [Hardware Error]: CPU 2: Machine Check: 0 Bank 5: 9000004000010005";
+    result.Hardware.FirstMachineChecks = {check};
+    result.Hardware.MachineChecksNotListed = 2;
+    result.Hardware.MemoryErrors = {3, 0};
+    result.Hardware.Unreadable = {"package power not readable: Permission denied"};
+    result.Hardware.PackageThrottles = {{0, 7, 1500}};
+    result.Hardware.Power = {{0, "package-0", 90, 120.5, 142, 10}};
+    result.Hardware.Failed = true;
+    RRunOptions options;
+    options.MaxTempC = 95;
+
+    const QJsonObject report = QJsonDocument::fromJson(RunReportJson(options, result)).object();
+    EXPECT_EQ(report["options"].toObject()["maxTempC"].toInt(), 95);
+    EXPECT_FALSE(report["options"].toObject()["ignoreCorrectedErrors"].toBool(true));
+    const QJsonObject first = report["processors"].toArray()[0].toObject();
+    EXPECT_EQ(first["machineChecks"].toObject()["corrected"].toInt(), 2);
+    EXPECT_EQ(first["machineChecks"].toObject()["uncorrected"].toInt(), 1);
+    EXPECT_EQ(first["throttles"].toInt(), 4);
+    EXPECT_EQ(first["stoppedAtC"].toDouble(), 96.5);
+    const QJsonObject hardware = report["hardware"].toObject();
+    EXPECT_TRUE(hardware["failed"].toBool());
+    EXPECT_EQ(hardware["notReadable"].toArray()[0].toString(),
+              "package power not readable: Permission denied");
+    const QJsonObject event = hardware["firstMachineChecks"].toArray()[0].toObject();
+    EXPECT_EQ(event["cpu"].toInt(), 2);
+    EXPECT_EQ(event["bank"].toInt(), 5);
+    EXPECT_TRUE(event["corrected"].toBool());
+    EXPECT_EQ(event["status"].toString(), "0x9000004000010005");
+    EXPECT_EQ(event["secondsSinceBoot"].toDouble(), 6.5);
+    EXPECT_EQ(event["text"].toString(), QString::fromStdString(check.Text));
+    EXPECT_EQ(hardware["machineChecksNotListed"].toInt(), 2);
+    EXPECT_EQ(hardware["memoryErrors"].toObject()["corrected"].toInt(), 3);
+    EXPECT_EQ(hardware["packageThrottles"].toArray()[0].toObject()["throttles"].toInt(), 7);
+    const QJsonObject power = hardware["power"].toArray()[0].toObject();
+    EXPECT_EQ(power["name"].toString(), "package-0");
+    EXPECT_EQ(power["minWatts"].toDouble(), 90.0);
+    EXPECT_EQ(power["meanWatts"].toDouble(), 120.5);
+    EXPECT_EQ(power["maxWatts"].toDouble(), 142.0);
+
+    // A processor without the counters says so rather than 0.
+    result.Processors[0].Throttles.reset();
+    const QJsonObject unknown = QJsonDocument::fromJson(RunReportJson(options, result)).object();
+    EXPECT_TRUE(unknown["processors"].toArray()[0].toObject()["throttles"].isNull());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The built pyrolane-run, run for real for a few seconds at a time.
 #include "log/RamLog.h"
 #include "platform/Processors.h"
+#include "tests/support/Fixtures.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -230,11 +231,93 @@ TEST_F(RunnerProcess, CheckOptionsRunsNothing) {
 TEST_F(RunnerProcess, HelpListsEveryOption) {
     const RRun run = RunRunner({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option : {"--cpus", "--workload", "--level", "--duration", "--stop-on-error",
-                               "--report", "--help, -h", "--version", "Exit status:"})
+    for (const char* option :
+         {"--cpus", "--workload", "--level", "--duration", "--stop-on-error", "--report",
+          "--max-temp", "--ignore-corrected-errors", "--help, -h", "--version", "Exit status:"})
         EXPECT_TRUE(run.Out.contains(option)) << option;
     for (const int status : {0, 1, 2, 3, 4})
         EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
+}
+
+// A run on the hardware fixture's files. Once the run has begun (its opening
+// line), a machine check on processor 0 is written to the fixture's kernel
+// log; the fixture's older records came before the run and are not its.
+RRun RunOnHardwareFixture(const TFixtureCopy& Tree, const QStringList& Args) {
+    QFile kmsg(Tree.File("dev/kmsg"));
+    EXPECT_TRUE(kmsg.open(QIODevice::Append));
+    kmsg.write("\n"); // ends the fixture's cut last record
+    kmsg.flush();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYROLANE_INJECT_FAULT");
+    environment.insert("PYROLANE_SYSTEM_ROOT", Tree.Root());
+    process.setProcessEnvironment(environment);
+    process.start(PYRO_RUNNER, Args);
+    QByteArray out;
+    while (!out.contains("Testing processors") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    kmsg.write("0,5000,1,-;mce: [Hardware Error]: CPU 0: Machine Check: 0 Bank 5: "
+               "9000004000010005\n");
+    kmsg.flush();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    return {process.exitCode(), QString::fromUtf8(out),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A corrected machine check fails the run like a wrong result, unless the
+// operator leaves corrected errors out; either way it is printed and reported.
+TEST_F(RunnerProcess, AMachineCheckDuringTheRunFailsIt) {
+    const QString cpu = QString::number(OnlineProcessorIds().front());
+    for (const bool ignore : {false, true}) {
+        TFixtureCopy tree("hwerrors");
+        QStringList args{"--cpus",     cpu,   "--workload", "integer",
+                         "--duration", "2.5", "--report",   Report()};
+        if (ignore)
+            args << "--ignore-corrected-errors";
+        const RRun run = RunOnHardwareFixture(tree, args);
+        EXPECT_EQ(run.ExitCode, ignore ? 0 : 1) << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains("Error: Corrected machine check on cpu0, bank 5"))
+            << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains("0 wrong result(s), 1 machine check(s)"))
+            << run.Out.toStdString();
+        // The summary names it beside the processor's own errors.
+        if (cpu == "0") {
+            EXPECT_TRUE(run.Out.contains("0 errors, 1 corrected machine check"))
+                << run.Out.toStdString();
+        }
+        const QJsonObject hardware = ReadReport(Report())["hardware"].toObject();
+        EXPECT_EQ(hardware["failed"].toBool(), !ignore);
+        const QJsonArray checks = hardware["firstMachineChecks"].toArray();
+        ASSERT_EQ(checks.size(), 1);
+        EXPECT_EQ(checks[0].toObject()["cpu"].toInt(), 0);
+        EXPECT_EQ(hardware["packageThrottles"].toArray().size(), 2);
+        EXPECT_EQ(hardware["power"].toArray()[0].toObject()["name"].toString(), "package-0");
+        EXPECT_TRUE(hardware["notReadable"].toArray().isEmpty());
+    }
+}
+
+// The desktop fixture reads 64.25 °C on cpu0 (its first die): above a limit of 60 the
+// processor's test stops at once, and the run with it.
+TEST_F(RunnerProcess, TheTemperatureLimitStopsAHotProcessor) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYROLANE_INJECT_FAULT");
+    environment.insert("PYROLANE_SYSTEM_ROOT", FixturePath("desktop16"));
+    process.setProcessEnvironment(environment);
+    process.start(PYRO_RUNNER, {"--cpus", "0", "--workload", "integer", "--duration", "30",
+                                "--max-temp", "60", "--report", Report()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("(cpu0) stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
+        << out.toStdString();
+    // The fixture has no kernel log: said, not taken as clean.
+    EXPECT_TRUE(out.contains("Not checked: hardware error log not readable")) << out.toStdString();
+    const QJsonObject report = ReadReport(Report());
+    EXPECT_EQ(report["processors"].toArray()[0].toObject()["stoppedAtC"].toDouble(), 64.25);
+    EXPECT_EQ(report["endedBy"].toString(),
+              "every processor stopped on error or at the temperature limit");
 }
 
 // The runner must start on a server without display or desktop libraries: it
