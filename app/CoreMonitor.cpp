@@ -93,11 +93,9 @@ RMonitorActions TCoreMonitor::Start(int CoreCount, const std::vector<int>& PinRe
             continue;
         FTests[static_cast<std::size_t>(core - 1)].PinRefused = true;
         const RCoreRowView* row = RowOf(core);
-        actions.Warnings << QString("Core %1: the system refused to pin its worker to %2; ticking "
-                                    "it would load whatever processor the system picks.")
-                                .arg(core)
-                                .arg(row && row->ProcessorId >= 0 ? Cpu(row->ProcessorId)
-                                                                  : "its processor");
+        actions.Warnings << CoreName(core, row ? row->ProcessorId : -1) +
+                                ": the system refused to pin its worker to its processor; "
+                                "ticking it would load whatever processor the system picks.";
     }
     RMonitorActions more = Apply(FSnapshot, NowMs);
     actions.Warnings << more.Warnings;
@@ -381,10 +379,8 @@ QString TCoreMonitor::PinOutcome(int CoreNo, bool Pinned) {
     if (Pinned)
         return {};
     const RCoreRowView* row = RowOf(CoreNo);
-    return QString("Core %1: its processor is back, but the system refused to pin its worker to "
-                   "%2 again.")
-        .arg(CoreNo)
-        .arg(row ? Cpu(row->ProcessorId) : "it");
+    return CoreName(CoreNo, row ? row->ProcessorId : -1) +
+           ": its processor is back, but the system refused to pin its worker to it again.";
 }
 
 const RCoreRowView* TCoreMonitor::RowOf(int CoreNo) const {

@@ -277,7 +277,9 @@ bool TRunController::Collect(int CoreNo, bool Final) {
 void TRunController::LogMore(int CoreNo, TWorkload Workload, bool Final) {
     RWorkTally& tally = Core(CoreNo).Tally[static_cast<std::size_t>(Workload)];
     const std::uint64_t errors = Counts(CoreNo, Workload).Errors;
-    const std::uint64_t more = errors - std::min<std::uint64_t>(errors, tally.Details.size());
+    // Only those past the bound: a worker counts a wrong result before it
+    // writes it down, so the details taken so far may lag the count.
+    const std::uint64_t more = errors - std::min<std::uint64_t>(errors, DetailedErrors);
     if (more <= tally.MoreLogged)
         return;
     const qint64 now = Now();

@@ -3,9 +3,12 @@
 
 #include "platform/Exception.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -58,6 +61,36 @@ bool* FlagOf(RRunOptions& Options, const QString& Name) {
     return nullptr;
 }
 
+// Seconds in Text: a bare number, or numbers each with its unit, the units
+// from days down to seconds, each at most once ("1h30m"); NaN when not.
+double DurationValue(const QString& Text) {
+    constexpr double NotADuration = std::numeric_limits<double>::quiet_NaN();
+    bool ok = false;
+    if (const double bare = Text.toDouble(&ok); ok)
+        return bare;
+    // A sign, so that "-5m" is refused as below zero rather than as a misspelling.
+    const bool negative = Text.startsWith(QLatin1Char('-'));
+    const QString unsignedText = negative ? Text.mid(1) : Text;
+    static const QRegularExpression part(QStringLiteral("(\\d+(?:\\.\\d*)?)([dhms])"));
+    static const QString units = QStringLiteral("dhms");
+    constexpr std::array<double, 4> unitSeconds{24 * 3600, 3600, 60, 1};
+    double seconds = 0;
+    qsizetype at = 0;
+    qsizetype nextUnit = 0;
+    for (auto match = part.globalMatch(unsignedText); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const qsizetype unit = units.indexOf(found.captured(2));
+        if (found.capturedStart() != at || unit < nextUnit)
+            return NotADuration;
+        seconds += found.captured(1).toDouble() * unitSeconds[static_cast<std::size_t>(unit)];
+        at = found.capturedEnd();
+        nextUnit = unit + 1;
+    }
+    if (at == 0 || at != unsignedText.size())
+        return NotADuration;
+    return negative ? -seconds : seconds;
+}
+
 } // namespace
 
 std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>& Allowed) {
@@ -90,25 +123,11 @@ std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>&
 }
 
 double ParseDuration(const QString& Text, const QString& Option) {
-    QString number = Text.trimmed();
-    double unit = 1;
-    if (number.endsWith(QLatin1Char('s'))) {
-        number.chop(1);
-    } else if (number.endsWith(QLatin1Char('m'))) {
-        unit = 60;
-        number.chop(1);
-    } else if (number.endsWith(QLatin1Char('h'))) {
-        unit = 3600;
-        number.chop(1);
-    } else if (number.endsWith(QLatin1Char('d'))) {
-        unit = 24 * 3600;
-        number.chop(1);
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok) * unit;
-    if (!ok || !std::isfinite(value))
-        throw Exception(QStringLiteral("%1: '%2' is not a duration such as 90s, 30m, 2h or 1d")
-                            .arg(Option, Text));
+    const double value = DurationValue(Text.trimmed());
+    if (std::isnan(value) || !std::isfinite(value))
+        throw Exception(
+            QStringLiteral("%1: '%2' is not a duration such as 90s, 30m, 1h30m, 2h or 1d")
+                .arg(Option, Text));
     if (value <= 0)
         throw Exception(QStringLiteral("%1: '%2' is not above zero").arg(Option, Text));
     if (value > MaxDurationSeconds)
@@ -203,7 +222,7 @@ QString RunHelpText() {
         "                     or memory (a working set the size of the caches, written and "
         "checked)\n"
         "  --level PERCENT    load of each processor, 10 to 100 in steps of 10 (default 100)\n"
-        "  --duration TIME    stop after TIME: 90s, 30m, 2h, 1d; a bare number is seconds\n"
+        "  --duration TIME    stop after TIME: 90s, 30m, 1h30m, 2h, 1d; a bare number is seconds\n"
         "                     (default: until interrupted)\n"
         "  --cycle TIME       test one physical core at a time, TIME each, round and round\n"
         "                     until the run ends; a core is tested on its first chosen thread\n"

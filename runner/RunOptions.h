@@ -51,7 +51,7 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
 
 // "0,2-5" into 0 2 3 4 5, each checked against Allowed.
 std::vector<int> ParseProcessorList(const QString& Text, const std::vector<int>& Allowed);
-// "90", "90s", "1.5m", "2h", "1d" into seconds; zero, negative or absurd values raise.
+// "90", "90s", "1.5m", "2h", "1d", "1h30m" into seconds; zero, negative or absurd values raise.
 double ParseDuration(const QString& Text, const QString& Option);
 
 // The text of --help.

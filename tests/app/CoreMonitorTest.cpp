@@ -235,8 +235,8 @@ TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
     EXPECT_EQ(a.RepinCores, (std::vector<std::pair<int, int>>{{1, 0}}));
     EXPECT_TRUE(m.RowOf(1)->Usable);
     EXPECT_EQ(m.PinOutcome(1, false),
-              "Core 1: its processor is back, but the system refused to pin its worker to cpu0 "
-              "again.");
+              "Core 1 (cpu0): its processor is back, but the system refused to pin its worker "
+              "to it again.");
     m.Refresh(70'000);
     EXPECT_EQ(m.RowOf(1)->StateText, "not pinned");
 }
@@ -280,8 +280,8 @@ TEST(CoreMonitor, RefusedPinsAreWarnedAndShownAndBoxesBeyondTheSystemStayUsable)
     TCoreMonitor m(tree.RootText());
     const RMonitorActions a = m.Start(3, {2, 3}, 0);
     EXPECT_EQ(a.Warnings,
-              (QStringList{"Core 2: the system refused to pin its worker to cpu1; ticking it "
-                           "would load whatever processor the system picks.",
+              (QStringList{"Core 2 (cpu1): the system refused to pin its worker to its "
+                           "processor; ticking it would load whatever processor the system picks.",
                            "Core 3: the system refused to pin its worker to its processor; "
                            "ticking it would load whatever processor the system picks."}));
     EXPECT_EQ(m.RowOf(2)->StateText, "not pinned");

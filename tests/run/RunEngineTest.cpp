@@ -147,6 +147,29 @@ TEST_F(RunEngine, WrongResultsPastTheBoundAreCountedAndToldOncePerSecond) {
         << "the count went with the worker";
 }
 
+// A real worker counts a wrong result before it writes it down: a poll in
+// between sees the count ahead of the details, which is no reason to say that
+// any went undetailed.
+TEST_F(RunEngine, ACountAheadOfItsDetailsIsNotToldAsUndetailed) {
+    Make();
+    const int bound = TRunController::DetailedErrors;
+    Engine->SetWorkload(TWorkload::wlInteger);
+    Engine->Tick(1, true);
+    RFakeState& worker = *Made.at(0);
+    worker.Find(static_cast<std::uint64_t>(bound));
+    const RStressError last = worker.Kept.back();
+    worker.Kept.pop_back();
+    Engine->Poll();
+    EXPECT_EQ(Engine->Errors(1), static_cast<std::uint64_t>(bound));
+    EXPECT_EQ(LinesWith("wrong result in").size(), bound - 1);
+    EXPECT_TRUE(LinesWith("more wrong results").isEmpty()) << Lines.join('\n').toStdString();
+
+    worker.Kept.push_back(last);
+    Engine->Tick(1, false);
+    EXPECT_EQ(LinesWith("wrong result in").size(), bound);
+    EXPECT_TRUE(LinesWith("more wrong results").isEmpty()) << Lines.join('\n').toStdString();
+}
+
 TEST_F(RunEngine, TheTimeLimitEndsTheRunOnTheEnginesClock) {
     Make();
     Engine->SetWorkload(TWorkload::wlInteger);

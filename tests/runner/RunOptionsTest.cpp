@@ -60,6 +60,9 @@ TEST(RunOptions, ProcessorListsAndDurations) {
     EXPECT_EQ(ParseDuration("2h", "--duration"), 7200);
     EXPECT_EQ(ParseDuration("1d", "--duration"), 86400);
     EXPECT_EQ(ParseDuration("0.5s", "--duration"), 0.5);
+    EXPECT_EQ(ParseDuration("1h30m", "--duration"), 5400);
+    EXPECT_EQ(ParseDuration("2d12h", "--duration"), 216000);
+    EXPECT_EQ(ParseDuration("1m30.5s", "--duration"), 90.5);
 }
 
 // Every bad input is refused with a message that names what was wrong.
@@ -89,6 +92,13 @@ TEST(RunOptions, BadInputNamed) {
         {{"--duration", "0"}, nullptr, "--duration: '0' is not above zero"},
         {{"--duration", "-5m"}, nullptr, "--duration: '-5m' is not above zero"},
         {{"--duration", "5x"}, nullptr, "--duration: '5x' is not a duration"},
+        {{"--duration", "30m1h"}, nullptr, "--duration: '30m1h' is not a duration"},
+        {{"--duration", "1h1h"}, nullptr, "--duration: '1h1h' is not a duration"},
+        {{"--duration", "1h30"}, nullptr, "--duration: '1h30' is not a duration"},
+        {{"--duration", "1h 30m"}, nullptr, "--duration: '1h 30m' is not a duration"},
+        {{"--duration", "h"}, nullptr, "--duration: 'h' is not a duration"},
+        {{"--duration", "--5m"}, nullptr, "--duration: a value is missing"},
+        {{"--duration=--5m"}, nullptr, "--duration: '--5m' is not a duration"},
         {{"--duration", "nan"}, nullptr, "--duration"},
         {{"--duration", "1e300"}, nullptr, "longer than a year"},
         {{"--report", ""}, nullptr, "--report: the file name is empty"},
