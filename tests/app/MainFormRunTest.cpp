@@ -10,10 +10,8 @@
 #include "log/RamLog.h"
 #include "platform/Processors.h"
 #include "system/MessageBoxes.h"
-#include "tests/support/FakeFileDialogs.h"
-#include "tests/support/FakeMessageBoxes.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/main/TestAppData.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -34,38 +32,28 @@ namespace {
 
 // The main window of a two-processor machine with its test options, the
 // message boxes and file dialogs faked, and minutes of a tenth of a second.
-class MainFormRun : public testing::Test {
+class MainFormRun : public MainFormFixture {
 protected:
     void SetUp() override {
-        TestAppData();
+        MainFormFixture::SetUp();
         TAppData::Initializing = false;
         AppData->LogClear();
         AppData->SetShowLogOnError(false);
         if (OnlineProcessorIds().size() < 2)
             GTEST_SKIP() << "needs two online processors";
-        TMainForm::RandomDraw = [] { return 0; };
-        TMainForm::CoreCountSource = [] { return 2; };
         TRunController::MinuteMs = 100;
         QFile::remove(TAppData::IniFile());
     }
     void TearDown() override {
-        Form.reset();
-        TMainForm::CoreCountSource = GetCoreCount;
-        TRunController::MinuteMs = 60000;
+        MainFormFixture::TearDown();
         qunsetenv("PYROLANE_INJECT_FAULT");
         // The options stored here must not reach the other tests' windows.
         QFile::remove(TAppData::IniFile());
     }
 
-    void Start() {
-        Form = std::make_unique<TMainForm>();
-        QCoreApplication::postEvent(Form.get(),
-                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-        QCoreApplication::processEvents();
-    }
+    void Start() { MainFormFixture::Start(2); }
     TRunOptionsPanel& Options() const { return *Form->pnlRunOptions; }
     TCoreRow* Row(int core) const { return Form->CoreRows()->RowOf(core); }
-    TVellCheckBox* Box(int core) const { return Row(core)->Box(); }
     // Runs the event loop until Done, for at most Ms.
     template <class F> bool WaitFor(F done, int ms = 1000) {
         QElapsedTimer waited;
@@ -74,10 +62,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    std::unique_ptr<TMainForm> Form;
 };
 
 } // namespace

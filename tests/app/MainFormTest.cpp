@@ -2,10 +2,8 @@
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
-#include "tests/support/FakeLauncher.h"
-#include "tests/support/FakeMessageBoxes.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/main/TestAppData.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,42 +17,8 @@
 namespace {
 
 // A main window that has been through its late initialization with a chosen
-// processor count, and that never draws the one-in-fifty visit by chance.
-class MainFormTest : public testing::Test {
-protected:
-    void SetUp() override {
-        TestAppData();
-        TMainForm::RandomDraw = [] { return 0; };
-    }
-    void TearDown() override {
-        Form.reset();
-        TMainForm::CoreCountSource = GetCoreCount;
-    }
-
-    void Start(int cores) {
-        TMainForm::CoreCountSource = [cores] { return cores; };
-        Form = std::make_unique<TMainForm>();
-        DeliverLateInit();
-    }
-
-    // What the application object does for every form it creates.
-    void DeliverLateInit() {
-        QCoreApplication::postEvent(Form.get(),
-                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-        QCoreApplication::processEvents();
-    }
-
-    TVellCheckBox* Box(int core) const {
-        return Form->CoreBoxes().at(static_cast<std::size_t>(core - 1));
-    }
-    int Suspends(int core) const {
-        return Form->Workers().Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
-    }
-
-    FakeMessageBoxes Boxes;
-    FakeLauncher Launches;
-    std::unique_ptr<TMainForm> Form;
-};
+// processor count.
+class MainFormTest : public MainFormFixture {};
 
 } // namespace
 
@@ -225,18 +189,17 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     EXPECT_EQ(Form->Logo->pixmap().size(), QSize(284, 83));
 
     // Assistive technology sees each control under its caption.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{Box(1), Box(2), Form->btnStartAll, Form->btnStopAll,
-                                         Form->btnLog, Form->btnNew, Form->btnTaskMgr,
-                                         Form->lblHomePage}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog, Form->btnNew,
+             Form->btnTaskMgr, Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), control->property("text").toString());
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),           Box(2),       Form->btnStartAll, Form->btnStopAll,
-                        Form->btnLog,     Form->btnNew, Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),       Box(2),       Form->btnStartAll, Form->btnStopAll,
+                        Form->btnLog, Form->btnNew, Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))

@@ -4,7 +4,8 @@
 // Core 2's none.
 #include "platform/Processors.h"
 #include "tests/e2e/AtSpi.h"
-#include "tests/e2e/XServer.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,26 +28,19 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     const std::vector<int> cpus = OnlineProcessorIds();
     if (cpus.size() < 2)
         GTEST_SKIP() << "needs two online processors";
-    QTemporaryDir home;
-    XServer x;
-    AccessibilityBuses buses(home.path());
+    ProgramUnderTest app;
+    AccessibilityBuses buses(app.Home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
 
     // The workload is kept in the settings file, as the window keeps it; the
     // log window must not pop up over the boxes at the first error.
-    ASSERT_TRUE(QDir(home.path()).mkpath(".config/Pyrolane"));
-    QFile settings(home.filePath(".config/Pyrolane/Pyrolane.ini"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n");
-    settings.close();
+    ASSERT_TRUE(WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
+                           "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"));
 
-    QProcess program;
-    QProcessEnvironment env = buses.Accessible(x.ProgramEnvironment(home.path()));
+    QProcessEnvironment env = buses.Accessible(app.Environment());
     env.insert("PYROLANE_INJECT_FAULT", QString("%1:1000").arg(cpus[0]));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(PYRO_EXE, {});
-    const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
+    app.SetEnvironment(env);
+    const unsigned long window = app.Start(PYRO_EXE);
     ASSERT_NE(window, 0u) << "the main window never showed";
 
     const QDBusConnection bus = buses.A11y();
@@ -57,8 +51,8 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";
     EXPECT_FALSE(ReadBeside(bus, "Pyrolane", "Core 1").contains("error"));
 
-    ClickBox(x, window, core1);
-    ClickBox(x, window, core2);
+    ClickBox(app.X, window, core1);
+    ClickBox(app.X, window, core2);
     QElapsedTimer sinceClick;
     sinceClick.start();
     const QRegularExpression errors(", \\d+ errors?$");
@@ -76,10 +70,7 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
     EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
 
-    x.RequestClose(window);
-    EXPECT_TRUE(program.waitForFinished(15000));
-    if (program.state() != QProcess::NotRunning)
-        program.kill();
+    EXPECT_TRUE(app.Close(window));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The log window of the real program under a real X server: a user ticks Core 1, opens the
 // log with the "Log" button and copies what it shows through its pop-up menu.
-#include "tests/e2e/XServer.h"
+#include "tests/e2e/ProgramUnderTest.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -71,13 +71,9 @@ QString ClipboardText(const QString& Display) {
 }
 
 TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
-    QTemporaryDir Home;
-    XServer X;
-    QProcess Program;
-    Program.setProcessEnvironment(X.ProgramEnvironment(Home.path()));
-    Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    Program.start(PYRO_EXE, {});
-    const unsigned long Main = X.WaitForWindow("Pyrolane v", 30000);
+    ProgramUnderTest App;
+    XServer& X = App.X;
+    const unsigned long Main = App.Start(PYRO_EXE);
     ASSERT_NE(Main, 0u) << "the main window never showed";
 
     X.Click(Main, Core1X, Core1Y);
@@ -96,18 +92,7 @@ TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     EXPECT_TRUE(Copied.contains("Core 1 (processor 1): test started.")) << Copied.toStdString();
 
     // Closing the main window ends the program, the log window with it.
-    // A close request that meets the menu still going away is asked again.
-    X.RequestClose(Main);
-    bool Ended = Program.waitForFinished(5000);
-    if (!Ended) {
-        X.RequestClose(Main);
-        Ended = Program.waitForFinished(15000);
-    }
-    ASSERT_TRUE(Ended) << "the program did not end after closing";
-    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Program.exitCode(), 0);
-    if (Program.state() != QProcess::NotRunning)
-        Program.kill();
+    EXPECT_TRUE(App.Close(Main));
 }
 
 } // namespace
