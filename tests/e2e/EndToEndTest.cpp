@@ -1,9 +1,11 @@
 // The real program under a real X server, driven as a user would: clicks on
 // its controls, the close button, the processor load read from /proc/stat and
 // its files read from disk.
+#include "platform/Processors.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoadMeter.h"
+#include "tests/support/ThreadTimes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +36,25 @@ constexpr int TaskManagerY = 397;
 
 Loads Measure(int ms) {
     return MeasureLoads(std::chrono::milliseconds(ms));
+}
+
+// The program's workers (its threads pinned to one processor each) on the
+// given processors.
+std::vector<long> Workers(long pid, const std::vector<int>& cpus) {
+    std::vector<long> tids;
+    for (const int cpu : cpus)
+        for (const long tid : ThreadTimes::PinnedTo(cpu, pid))
+            tids.push_back(tid);
+    return tids;
+}
+
+// What the scheduler did with the threads over Ms. Other programs on the
+// machine change how much processor time the threads get, but neither whether
+// they were ready to run nor whether they ran at all.
+ThreadTimes Watch(const std::vector<long>& tids, int ms) {
+    const ThreadTimes before = ThreadTimes::Read(tids);
+    QThread::msleep(static_cast<unsigned long>(ms));
+    return ThreadTimes::Read(tids) - before;
 }
 
 class EndToEnd : public testing::Test {
@@ -71,17 +92,28 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     EXPECT_EQ(App.X.Title(window), QString("Pyrolane v") + PYRO_VERSION_TEXT);
     EXPECT_TRUE(QFileInfo(App.HomeFile(".config/Pyrolane")).isDir());
 
-    const Loads idle = Measure(1000);
+    const std::vector<int> cpus = OnlineProcessorIds();
+    const std::vector<long> first = Workers(App.Program.processId(), {cpus.front()});
+    const std::vector<long> all = Workers(App.Program.processId(), cpus);
+    ASSERT_EQ(first.size(), 1u) << "no worker pinned to processor " << cpus.front();
     App.X.Click(window, Core1X, Core1Y);
     QThread::msleep(300);
+    const ThreadTimes firstBefore = ThreadTimes::Read(first);
+    const ThreadTimes allBefore = ThreadTimes::Read(all);
     const Loads loaded = Measure(2000);
+    const ThreadTimes firstRan = ThreadTimes::Read(first) - firstBefore;
+    // Never idle while the worker can run, whoever else wants the processor;
+    // and no other worker ran.
     EXPECT_GE(loaded.First, 0.99);
-    EXPECT_LE(loaded.Others, idle.Others + 0.10) << "idle level " << idle.Others;
+    ASSERT_GT(firstRan.Ran, 0.0) << "the worker never ran: nothing was measured";
+    EXPECT_EQ(firstRan.Yielded, 0) << "the worker gave its processor up";
+    EXPECT_LT((ThreadTimes::Read(all) - allBefore).Ran - firstRan.Ran, 0.002);
 
+    // Stopped workers neither run nor wait for a processor.
     App.X.Click(window, StopAllX, StopAllY);
     QThread::msleep(300);
-    EXPECT_LT(MeasureProcessLoad(App.Program.processId(), std::chrono::milliseconds(1000)), 0.05)
-        << "the worker still runs";
+    const ThreadTimes stopped = Watch(all, 1000);
+    EXPECT_LT(stopped.Ran + stopped.Waited, 0.002) << "the worker still runs";
 
     // Every processor loaded, and the window still answers at once.
     App.X.Click(window, StartAllX, StartAllY);
@@ -92,7 +124,8 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     App.X.Click(window, StopAllX, StopAllY);
     EXPECT_LT(answer.elapsed(), 2000);
     QThread::msleep(300);
-    EXPECT_LT(MeasureProcessLoad(App.Program.processId(), std::chrono::milliseconds(1000)), 0.05);
+    const ThreadTimes stoppedAll = Watch(all, 1000);
+    EXPECT_LT(stoppedAll.Ran + stoppedAll.Waited, 0.002) << "a worker still runs";
 
     App.X.Click(window, TaskManagerX, TaskManagerY);
     for (int i = 0; i < 100 && !QFile::exists(App.HomeFile("monitor-started")); ++i)
