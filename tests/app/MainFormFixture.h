@@ -44,6 +44,9 @@ protected:
 
     // A window that has been through its late initialization with a chosen
     // processor count, over the system tree at Root.
+    // The root is swapped in and out rather than assigned: assigning a short
+    // text to a string makes GCC 12 at -O3 warn of an overlapping copy that
+    // cannot happen (-Wrestrict), which -Werror would make fatal.
     void Start(int cores, std::string root = "/") {
         TCoreRows::Root.swap(root);
         TMainForm::CoreCountSource = [cores] { return cores; };
