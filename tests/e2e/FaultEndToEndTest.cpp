@@ -66,7 +66,13 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     EXPECT_TRUE(errors.match(row1).hasMatch()) << row1.toStdString();
     EXPECT_LT(sinceClick.elapsed(), 2500) << row1.toStdString();
     RecordProperty("ErrorsReadAfterMs", static_cast<int>(sinceClick.elapsed()));
-    const QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    // Core 2's row says it runs at its next refresh, which a fast build's
+    // first error can beat.
+    QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    while (!row2.contains("running") && sinceClick.elapsed() < 5000) {
+        QThread::msleep(50);
+        row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    }
     EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
     EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
 
