@@ -6,6 +6,7 @@
 #include "app/CoreMonitor.h"
 #include "app/CoreRows.h"
 #include "app/CoreWorkers.h"
+#include "bench/SmokeIterations.h"
 #include "controls/VellCheckBox.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ void BM_Refresh256(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Refresh256)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Refresh256)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh256)->Arg(1)->Iterations(SmokeIterations(20))->Unit(benchmark::kMillisecond);
 
 // The parts of one refresh: the files alone (a full sample, arg 1, or the
 // loads alone, arg 0), then the rows' texts alone.
@@ -217,7 +218,10 @@ void BM_TickToFullLoad(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst * 1000;
 }
-BENCHMARK(BM_TickToFullLoad)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickToFullLoad)
+    ->Iterations(SmokeIterations(20))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

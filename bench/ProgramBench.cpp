@@ -1,6 +1,8 @@
 // The whole program under a private X server: time from start to the main
 // window shown, resident memory once shown, and the program's own processor
 // use over 10 s with no box ticked.
+#include "bench/SmokeIterations.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -105,7 +107,10 @@ void BM_StartToWindowShown(benchmark::State& state) {
         Stop(program);
     }
 }
-BENCHMARK(BM_StartToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToWindowShown)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(SmokeIterations(10));
 
 void BM_IdleCpuOverTenSeconds(benchmark::State& state) {
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 // every workload, the checked batch against the same work unchecked. Counters
 // are in operations per second: fused multiply-adds (or multiply and add
 // pairs on SSE2), integer steps, or memory words.
+#include "bench/SmokeIterations.h"
 #include "platform/Processors.h"
 #include "stress/FloatBatch.h"
 #include "stress/IntegerBatch.h"
@@ -279,11 +280,11 @@ void BM_FloatWorkerAgainstFmaLoop(benchmark::State& State) {
 
 BENCHMARK(BM_FloatWorkerAgainstFmaLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Switch, workload, false)
-    ->Iterations(40)
+    ->Iterations(SmokeIterations(40))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Switch, level, true)
-    ->Iterations(40)
+    ->Iterations(SmokeIterations(40))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_FloatRegisterOnly, AVX512, TInstructionSet::isAvx512);

@@ -2,6 +2,7 @@
 // closing takes to stop many workers in mixed states. Latencies are timed by hand per call; the
 // counters report their median and 99th percentile in microseconds.
 #include "app/CoreWorkers.h"
+#include "bench/SmokeIterations.h"
 #include "platform/Processors.h"
 #include "platform/Thread.h"
 
@@ -108,7 +109,7 @@ void BM_Suspend(benchmark::State& state) {
     }
     ReportLatency(state, samples);
 }
-BENCHMARK(BM_Suspend)->UseManualTime()->Iterations(5000);
+BENCHMARK(BM_Suspend)->UseManualTime()->Iterations(SmokeIterations(5000));
 
 // From the call until the body's pass count moves again.
 void BM_Resume(benchmark::State& state) {
@@ -127,7 +128,7 @@ void BM_Resume(benchmark::State& state) {
     }
     ReportLatency(state, samples);
 }
-BENCHMARK(BM_Resume)->UseManualTime()->Iterations(5000);
+BENCHMARK(BM_Resume)->UseManualTime()->Iterations(SmokeIterations(5000));
 
 // The program's own workers, N of them, a third each never started, running
 // and suspended, as the program's closing finds them. Workers beyond the
@@ -163,7 +164,7 @@ BENCHMARK(Shutdown)
     ->Arg(ProcessorCount())
     ->Arg(256)
     ->UseManualTime()
-    ->Iterations(20)
+    ->Iterations(SmokeIterations(20))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,11 +5,9 @@
 #include "app/QuickPicks.h"
 #include "controls/VellCheckBox.h"
 #include "log/RamLog.h"
-#include "tests/support/FakeLauncher.h"
-#include "tests/support/FakeMessageBoxes.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/main/TestAppData.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -29,39 +27,11 @@ namespace {
 
 // The main window over a fixture machine (or this one), after its late
 // initialization.
-class CoreRowsTest : public testing::Test {
+class CoreRowsTest : public MainFormFixture {
 protected:
-    void SetUp() override {
-        TestAppData();
-        TMainForm::RandomDraw = [] { return 0; };
-    }
-    void TearDown() override {
-        Form.reset();
-        TMainForm::CoreCountSource = GetCoreCount;
-        TCoreRows::Root = "/";
-    }
-
-    void Start(const std::string& root, int cores) {
-        TCoreRows::Root = root;
-        TMainForm::CoreCountSource = [cores] { return cores; };
-        Form = std::make_unique<TMainForm>();
-        QCoreApplication::postEvent(Form.get(),
-                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-        QCoreApplication::processEvents();
-    }
-
-    TVellCheckBox* Box(int core) const {
-        return Form->CoreBoxes().at(static_cast<std::size_t>(core - 1));
-    }
+    void Start(const std::string& root, int cores) { MainFormFixture::Start(cores, root); }
     TCoreRow* RowOfBox(int core) const { return qobject_cast<TCoreRow*>(Box(core)->parent()); }
-    int Suspends(int core) const {
-        return Form->Workers().Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
-    }
     static QString Log() { return AppData->RamLog->GetAsText(); }
-
-    FakeMessageBoxes Boxes;
-    FakeLauncher Launches;
-    std::unique_ptr<TMainForm> Form;
 };
 
 TEST_F(CoreRowsTest, RowsShowReadingsAndGreyTheProcessorsThisProgramMayNotUse) {
@@ -260,8 +230,7 @@ QString WindowUnderAffinityOfProcessorZero() {
     TMainForm::CoreCountSource = [] { return 2; };
     TMainForm::RandomDraw = [] { return 0; };
     TMainForm form;
-    QCoreApplication::postEvent(&form, new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-    QCoreApplication::processEvents();
+    DeliverLateInit(form);
     const std::vector<TVellCheckBox*> b = form.CoreBoxes();
     if (b.size() != 2 || !b[0]->isEnabled() || b[1]->isEnabled())
         return "Core 2 is not greyed";

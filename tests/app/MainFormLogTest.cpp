@@ -5,9 +5,8 @@
 #include "log/widgets/LogGrid.h"
 #include "log/widgets/frmRamLog.h"
 #include "system/MessageBoxes.h"
-#include "tests/support/FakeMessageBoxes.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/main/TestAppData.h"
 
 #include "platform/Processors.h"
 #include <QAccessible>
@@ -21,47 +20,33 @@ namespace {
 
 // The main window of a two-processor machine as the program sets it up: boxes logged to the
 // application's log, and a log window to open.
-class MainFormLog : public testing::Test {
+class MainFormLog : public MainFormFixture {
 protected:
     void SetUp() override {
-        TestAppData();
+        MainFormFixture::SetUp();
         TAppData::Initializing = false;
         AppData->LogClear();
         AppData->SetShowLogOnError(false);
         AppData->SetLogWindowFactory(&TfrmRamLog::CreateAttached);
         FPrevious = SetMessageBoxService(&Logged);
-        TMainForm::RandomDraw = [] { return 0; };
-        TMainForm::CoreCountSource = [] { return 2; };
-        Form = std::make_unique<TMainForm>();
-        QCoreApplication::postEvent(Form.get(),
-                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-        QCoreApplication::processEvents();
+        Start(2);
     }
     void TearDown() override {
-        Form.reset();
+        MainFormFixture::TearDown();
         delete AppData->LogWindow();
         AppData->SetLogWindowFactory(nullptr);
         SetMessageBoxService(FPrevious);
-        TMainForm::CoreCountSource = GetCoreCount;
     }
 
     // The log's lines since the last call, with their levels.
     QStringList TakeLines() {
-        QStringList Lines;
-        AppData->RamLog->Lines->ForEachLine([&](const RLogLine& Line) {
-            Lines.append(VerbosityName(Line.Level) + ": " + Line.Msg);
-        });
+        const QStringList lines = AppLogLines();
         AppData->LogClear();
-        return Lines;
-    }
-    TVellCheckBox* Box(int Core) const {
-        return Form->CoreBoxes().at(static_cast<std::size_t>(Core - 1));
+        return lines;
     }
 
-    FakeMessageBoxes Boxes;
     TLoggedMessageBoxes Logged{Boxes};
     IMessageBoxService* FPrevious = nullptr;
-    std::unique_ptr<TMainForm> Form;
 };
 
 // "Core k (cpuN)": the box and the system's number of its processor.

@@ -10,10 +10,8 @@
 #include "platform/Processors.h"
 #include "run/RunController.h"
 #include "system/MessageBoxes.h"
-#include "tests/support/FakeFileDialogs.h"
-#include "tests/support/FakeMessageBoxes.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/main/TestAppData.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -35,32 +33,26 @@ namespace {
 // The main window of a two-processor machine with its test options, the
 // message boxes and file dialogs faked, and its run timed by a clock the test
 // moves.
-class MainFormRun : public testing::Test {
+class MainFormRun : public MainFormFixture {
 protected:
     void SetUp() override {
-        TestAppData();
+        MainFormFixture::SetUp();
         TAppData::Initializing = false;
         AppData->LogClear();
         AppData->SetShowLogOnError(false);
         if (OnlineProcessorIds().size() < 2)
             GTEST_SKIP() << "needs two online processors";
-        TMainForm::RandomDraw = [] { return 0; };
-        TMainForm::CoreCountSource = [] { return 2; };
         QFile::remove(TAppData::IniFile());
     }
     void TearDown() override {
-        Form.reset();
-        TMainForm::CoreCountSource = GetCoreCount;
+        MainFormFixture::TearDown();
         qunsetenv("PYROLANE_INJECT_FAULT");
         // The options stored here must not reach the other tests' windows.
         QFile::remove(TAppData::IniFile());
     }
 
     void Start() {
-        Form = std::make_unique<TMainForm>();
-        QCoreApplication::postEvent(Form.get(),
-                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-        QCoreApplication::processEvents();
+        MainFormFixture::Start(2);
         Form->Tests()->Now = [this] { return Clock; };
     }
     // "Core k (cpuN)".
@@ -71,7 +63,6 @@ protected:
     }
     TRunOptionsPanel& Options() const { return *Form->pnlRunOptions; }
     TCoreRow* Row(int core) const { return Form->CoreRows()->RowOf(core); }
-    TVellCheckBox* Box(int core) const { return Row(core)->Box(); }
     // Runs the event loop until Done, for at most Ms.
     template <class F> bool WaitFor(F done, int ms = 1000) {
         QElapsedTimer waited;
@@ -81,9 +72,6 @@ protected:
         return done();
     }
 
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    std::unique_ptr<TMainForm> Form;
     qint64 Clock = 0;
 };
 

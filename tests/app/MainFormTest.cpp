@@ -3,11 +3,9 @@
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
 #include "platform/XdgAutoStart.h"
-#include "tests/support/FakeLauncher.h"
-#include "tests/support/FakeMessageBoxes.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/main/TestAppData.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,42 +22,8 @@
 namespace {
 
 // A main window that has been through its late initialization with a chosen
-// processor count, and that never draws the one-in-fifty visit by chance.
-class MainFormTest : public testing::Test {
-protected:
-    void SetUp() override {
-        TestAppData();
-        TMainForm::RandomDraw = [] { return 0; };
-    }
-    void TearDown() override {
-        Form.reset();
-        TMainForm::CoreCountSource = GetCoreCount;
-    }
-
-    void Start(int cores) {
-        TMainForm::CoreCountSource = [cores] { return cores; };
-        Form = std::make_unique<TMainForm>();
-        DeliverLateInit();
-    }
-
-    // What the application object does for every form it creates.
-    void DeliverLateInit() {
-        QCoreApplication::postEvent(Form.get(),
-                                    new QEvent(static_cast<QEvent::Type>(TForm::MSG_LateInit)));
-        QCoreApplication::processEvents();
-    }
-
-    TVellCheckBox* Box(int core) const {
-        return Form->CoreBoxes().at(static_cast<std::size_t>(core - 1));
-    }
-    int Suspends(int core) const {
-        return Form->Workers().Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
-    }
-
-    FakeMessageBoxes Boxes;
-    FakeLauncher Launches;
-    std::unique_ptr<TMainForm> Form;
-};
+// processor count.
+class MainFormTest : public MainFormFixture {};
 
 } // namespace
 

@@ -57,3 +57,14 @@ QString ClipboardText(const QString& Display) {
     XCloseDisplay(Connection);
     return Text;
 }
+
+QString CopyWholeLog(const QString& Display, unsigned long LogWindow) {
+    // Right click in the grid, then "Copy all (unfiltered)", the third item
+    // from the end (below it: "Save as RTF…" and "Open log file…").
+    Xdotool(Display, {"mousemove", "--window", QString::number(LogWindow), "200", "100"});
+    Xdotool(Display, {"click", "3"});
+    QThread::msleep(300);
+    Xdotool(Display, {"key", "Up", "Up", "Up", "Return"});
+    QThread::msleep(300);
+    return ClipboardText(Display);
+}

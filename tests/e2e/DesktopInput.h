@@ -11,3 +11,6 @@ void Xdotool(const QString& Display, const QStringList& Args);
 // The text another program holds on the clipboard, asked for as UTF-8 like
 // any paste; "<no display>", "<no answer>" or "<refused>" when there is none.
 QString ClipboardText(const QString& Display);
+// Copies every line of the log window LogWindow through its pop-up menu, as a
+// user would, and gives what reached the clipboard.
+QString CopyWholeLog(const QString& Display, unsigned long LogWindow);

@@ -1,6 +1,6 @@
 // The program as installed by `cmake --install`, and the window manager hint
 // of the process actions, under a real X server.
-#include "tests/e2e/XServer.h"
+#include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
 
 #include <QDir>
@@ -19,33 +19,7 @@ constexpr int LinkY = 14;
 
 class DesktopIntegration : public testing::Test {
 protected:
-    void SetUp() override {
-        QFile stub(Stubs.filePath("xdg-open"));
-        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-        stub.write("#!/bin/sh\necho \"$@\" >> \"$HOME/opened.txt\"\n");
-        stub.close();
-        stub.setPermissions(stub.permissions() | QFile::ExeOwner);
-        Program.setProcessEnvironment(X.ProgramEnvironment(Home.path(), Stubs.path()));
-        Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-
-    void TearDown() override {
-        if (Program.state() != QProcess::NotRunning) {
-            Program.kill();
-            Program.waitForFinished(5000);
-        }
-    }
-
-    void CloseAndWait(unsigned long Window) {
-        X.RequestClose(Window);
-        ASSERT_TRUE(Program.waitForFinished(15000));
-        EXPECT_EQ(Program.exitCode(), 0);
-    }
-
-    XServer X;
-    QTemporaryDir Home;
-    QTemporaryDir Stubs;
-    QProcess Program;
+    ProgramUnderTest App;
 };
 
 TEST_F(DesktopIntegration, InstalledProgramFindsItsPageAndStartsAtLogOnFromWhereItIs) {
@@ -66,33 +40,30 @@ TEST_F(DesktopIntegration, InstalledProgramFindsItsPageAndStartsAtLogOnFromWhere
         EXPECT_TRUE(QFileInfo::exists(prefix + "/" + file)) << file;
 
     const QString exe = prefix + "/bin/pyrolane";
-    Program.start(exe, {});
-    unsigned long window = X.WaitForWindow("Pyrolane v", 30000);
+    unsigned long window = App.Start(exe);
     ASSERT_NE(window, 0u);
-    X.Click(window, LinkX, LinkY);
-    const QString opened = Home.filePath("opened.txt");
+    App.X.Click(window, LinkX, LinkY);
+    const QString opened = App.HomeFile("opened.txt");
     for (int i = 0; i < 100 && !QFileInfo::exists(opened); ++i)
         QThread::msleep(50);
     EXPECT_EQ(ReadBytes(opened).trimmed(),
               "file://" + QFile::encodeName(prefix) + "/share/pyrolane/similar-tools.html");
-    CloseAndWait(window);
+    EXPECT_TRUE(App.Close(window));
 
     // The second start writes the log-on entry: it names the installed program.
-    Program.start(exe, {});
-    window = X.WaitForWindow("Pyrolane v", 30000);
+    window = App.Start(exe);
     ASSERT_NE(window, 0u);
-    const QByteArray entry = ReadBytes(Home.filePath(".config/autostart/pyrolane.desktop"));
+    const QByteArray entry = ReadBytes(App.HomeFile(".config/autostart/pyrolane.desktop"));
     EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(exe) + "\"\n")) << entry.constData();
     EXPECT_TRUE(entry.contains("\nTryExec=" + QFile::encodeName(exe) + "\n")) << entry.constData();
-    CloseAndWait(window);
+    EXPECT_TRUE(App.Close(window));
 }
 
 TEST_F(DesktopIntegration, HideFromTaskbarSetsTheSkipTaskbarHint) {
-    Program.start(HELPER_EXE, {"hidetaskbar"});
-    const unsigned long window = X.WaitForWindow("InstanceHelper v", 30000);
+    const unsigned long window = App.Start(HELPER_EXE, {"hidetaskbar"}, "InstanceHelper v");
     ASSERT_NE(window, 0u);
     QProcess xprop;
-    xprop.setProcessEnvironment(Program.processEnvironment());
+    xprop.setProcessEnvironment(App.Environment());
     xprop.start("xprop", {"-id", QString::number(window), "_NET_WM_STATE"});
     ASSERT_TRUE(xprop.waitForFinished(10000));
     EXPECT_TRUE(xprop.readAllStandardOutput().contains("_NET_WM_STATE_SKIP_TASKBAR"));

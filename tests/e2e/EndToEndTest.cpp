@@ -1,9 +1,11 @@
 // The real program under a real X server, driven as a user would: clicks on
 // its controls, the close button, the processor load read from /proc/stat and
 // its files read from disk.
-#include "tests/e2e/XServer.h"
+#include "platform/Processors.h"
+#include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoadMeter.h"
+#include "tests/support/ThreadTimes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,53 +38,42 @@ Loads Measure(int ms) {
     return MeasureLoads(std::chrono::milliseconds(ms));
 }
 
+// The program's workers (its threads pinned to one processor each) on the
+// given processors.
+std::vector<long> Workers(long pid, const std::vector<int>& cpus) {
+    std::vector<long> tids;
+    for (const int cpu : cpus)
+        for (const long tid : ThreadTimes::PinnedTo(cpu, pid))
+            tids.push_back(tid);
+    return tids;
+}
+
+// What the scheduler did with the threads over Ms. Other programs on the
+// machine change how much processor time the threads get, but neither whether
+// they were ready to run nor whether they ran at all.
+ThreadTimes Watch(const std::vector<long>& tids, int ms) {
+    const ThreadTimes before = ThreadTimes::Read(tids);
+    QThread::msleep(static_cast<unsigned long>(ms));
+    return ThreadTimes::Read(tids) - before;
+}
+
 class EndToEnd : public testing::Test {
 protected:
-    void SetUp() override {
-        WriteStub("xdg-open", "#!/bin/sh\necho \"$@\" >> \"$HOME/opened.txt\"\n");
-        WriteStub("gnome-system-monitor", "#!/bin/sh\ntouch \"$HOME/monitor-started\"\n");
-        Program.setProcessEnvironment(X.ProgramEnvironment(Home.path(), Stubs.path()));
-        Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-
-    void TearDown() override {
-        if (Program.state() != QProcess::NotRunning) {
-            Program.kill();
-            Program.waitForFinished(5000);
-        }
-    }
-
-    void WriteStub(const QString& name, const QByteArray& script) {
-        QFile file(Stubs.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(script);
-        file.close();
-        file.setPermissions(file.permissions() | QFile::ExeOwner);
-    }
-
-    unsigned long StartAndWait() {
-        Program.start(PYRO_EXE, {});
-        return X.WaitForWindow("Pyrolane v", 30000);
-    }
+    unsigned long StartAndWait() { return App.Start(PYRO_EXE); }
 
     // Closes the window with its close button and waits for a clean end.
-    void Close(unsigned long window) {
-        X.RequestClose(window);
-        ASSERT_TRUE(Program.waitForFinished(15000)) << "the program did not end after closing";
-        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(Program.exitCode(), 0);
-    }
+    void Close(unsigned long window) { ASSERT_TRUE(App.Close(window)); }
 
     // One start and close, the window seen at the given place.
     void StartExpectAtAndClose(QPoint expected, const char* when) {
         const unsigned long window = StartAndWait();
         ASSERT_NE(window, 0u) << when;
-        EXPECT_EQ(X.Position(window), expected) << when;
+        EXPECT_EQ(App.X.Position(window), expected) << when;
         Close(window);
     }
 
-    QString IniFile() const { return Home.filePath(".config/Pyrolane/Pyrolane.ini"); }
-    QString AutoStartEntry() const { return Home.filePath(".config/autostart/pyrolane.desktop"); }
+    QString IniFile() const { return App.HomeFile(".config/Pyrolane/Pyrolane.ini"); }
+    QString AutoStartEntry() const { return App.HomeFile(".config/autostart/pyrolane.desktop"); }
 
     QByteArray Read(const QString& path) const { return ReadBytes(path); }
 
@@ -90,10 +81,7 @@ protected:
         ASSERT_TRUE(WriteBytes(IniFile(), Read(IniFile()).replace(from, to)));
     }
 
-    QTemporaryDir Home;
-    QTemporaryDir Stubs;
-    XServer X;
-    QProcess Program;
+    ProgramUnderTest App;
 };
 
 } // namespace
@@ -101,49 +89,61 @@ protected:
 TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     const unsigned long window = StartAndWait();
     ASSERT_NE(window, 0u) << "the main window never showed";
-    EXPECT_EQ(X.Title(window), QString("Pyrolane v") + PYRO_VERSION_TEXT);
-    EXPECT_TRUE(QFileInfo(Home.filePath(".config/Pyrolane")).isDir());
+    EXPECT_EQ(App.X.Title(window), QString("Pyrolane v") + PYRO_VERSION_TEXT);
+    EXPECT_TRUE(QFileInfo(App.HomeFile(".config/Pyrolane")).isDir());
 
-    const Loads idle = Measure(1000);
-    X.Click(window, Core1X, Core1Y);
+    const std::vector<int> cpus = OnlineProcessorIds();
+    const std::vector<long> first = Workers(App.Program.processId(), {cpus.front()});
+    const std::vector<long> all = Workers(App.Program.processId(), cpus);
+    ASSERT_EQ(first.size(), 1u) << "no worker pinned to processor " << cpus.front();
+    App.X.Click(window, Core1X, Core1Y);
     QThread::msleep(300);
+    const ThreadTimes firstBefore = ThreadTimes::Read(first);
+    const ThreadTimes allBefore = ThreadTimes::Read(all);
     const Loads loaded = Measure(2000);
+    const ThreadTimes firstRan = ThreadTimes::Read(first) - firstBefore;
+    // Never idle while the worker can run, whoever else wants the processor;
+    // and no other worker ran.
     EXPECT_GE(loaded.First, 0.99);
-    EXPECT_LE(loaded.Others, idle.Others + 0.10) << "idle level " << idle.Others;
+    ASSERT_GT(firstRan.Ran, 0.0) << "the worker never ran: nothing was measured";
+    EXPECT_EQ(firstRan.Yielded, 0) << "the worker gave its processor up";
+    EXPECT_LT((ThreadTimes::Read(all) - allBefore).Ran - firstRan.Ran, 0.002);
 
-    X.Click(window, StopAllX, StopAllY);
+    // Stopped workers neither run nor wait for a processor.
+    App.X.Click(window, StopAllX, StopAllY);
     QThread::msleep(300);
-    EXPECT_LT(MeasureProcessLoad(Program.processId(), std::chrono::milliseconds(1000)), 0.05)
-        << "the worker still runs";
+    const ThreadTimes stopped = Watch(all, 1000);
+    EXPECT_LT(stopped.Ran + stopped.Waited, 0.002) << "the worker still runs";
 
     // Every processor loaded, and the window still answers at once.
-    X.Click(window, StartAllX, StartAllY);
+    App.X.Click(window, StartAllX, StartAllY);
     QThread::msleep(300);
     EXPECT_GE(Measure(2000).LeastLoaded, 0.99);
     QElapsedTimer answer;
     answer.start();
-    X.Click(window, StopAllX, StopAllY);
+    App.X.Click(window, StopAllX, StopAllY);
     EXPECT_LT(answer.elapsed(), 2000);
     QThread::msleep(300);
-    EXPECT_LT(MeasureProcessLoad(Program.processId(), std::chrono::milliseconds(1000)), 0.05);
+    const ThreadTimes stoppedAll = Watch(all, 1000);
+    EXPECT_LT(stoppedAll.Ran + stoppedAll.Waited, 0.002) << "a worker still runs";
 
-    X.Click(window, TaskManagerX, TaskManagerY);
-    for (int i = 0; i < 100 && !QFile::exists(Home.filePath("monitor-started")); ++i)
+    App.X.Click(window, TaskManagerX, TaskManagerY);
+    for (int i = 0; i < 100 && !QFile::exists(App.HomeFile("monitor-started")); ++i)
         QThread::msleep(50);
-    EXPECT_TRUE(QFile::exists(Home.filePath("monitor-started")))
+    EXPECT_TRUE(QFile::exists(App.HomeFile("monitor-started")))
         << "the system monitor was not started";
 
     // A second, independent copy: its own window, closed on its own.
-    X.Click(window, NewInstanceX, NewInstanceY);
+    App.X.Click(window, NewInstanceX, NewInstanceY);
     QList<unsigned long> windows;
     for (int i = 0; i < 600 && windows.size() < 2; ++i, QThread::msleep(50))
-        windows = X.Windows("Pyrolane v");
+        windows = App.X.Windows("Pyrolane v");
     ASSERT_EQ(windows.size(), 2) << "no second instance";
     const unsigned long second = windows.first() == window ? windows.last() : windows.first();
-    X.RequestClose(second);
-    for (int i = 0; i < 300 && X.Windows("Pyrolane v").size() > 1; ++i)
+    App.X.RequestClose(second);
+    for (int i = 0; i < 300 && App.X.Windows("Pyrolane v").size() > 1; ++i)
         QThread::msleep(50);
-    EXPECT_EQ(X.Windows("Pyrolane v"), QList<unsigned long>{window});
+    EXPECT_EQ(App.X.Windows("Pyrolane v"), QList<unsigned long>{window});
 
     Close(window);
 }
@@ -165,7 +165,7 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
             .arg(WindowHeight)
             .toUtf8()))
         << ini.toStdString();
-    const QByteArray keys = Read(Home.filePath(".config/Vellworks/registry.ini"));
+    const QByteArray keys = Read(App.HomeFile(".config/Vellworks/registry.ini"));
     for (const char* value :
          {"DisplayName=Pyrolane", "UninstallString=", "App data path=", "Install path="})
         EXPECT_TRUE(keys.contains(value)) << value;
@@ -174,13 +174,13 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
     // Second start: where it was left, and now with its log-on entry. Moved by the user...
     unsigned long window = StartAndWait();
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(X.Position(window), centred);
+    EXPECT_EQ(App.X.Position(window), centred);
     EXPECT_TRUE(Read(AutoStartEntry()).contains(PYRO_EXE));
-    X.Move(window, 100, 150);
+    App.X.Move(window, 100, 150);
     QThread::msleep(300);
     Close(window);
     EXPECT_TRUE(Read(IniFile()).contains("Top=150\nLeft=100\n"));
-    EXPECT_EQ(Read(Home.filePath(".config/Vellworks/registry.ini")), keys)
+    EXPECT_EQ(Read(App.HomeFile(".config/Vellworks/registry.ini")), keys)
         << "first-run writes on a later start";
 
     // ...it comes back at the new place; a log-on start switched off removes the entry.
@@ -200,7 +200,7 @@ TEST_F(EndToEnd, ReadOnlySettingsFileLosesNothingAndClosesNormally) {
     const QByteArray before = Read(IniFile());
     const unsigned long window = StartAndWait();
     ASSERT_NE(window, 0u);
-    X.Move(window, 10, 20);
+    App.X.Move(window, 10, 20);
     QThread::msleep(300);
     Close(window);
     EXPECT_EQ(Read(IniFile()), before);

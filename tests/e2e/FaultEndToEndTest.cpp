@@ -5,7 +5,8 @@
 #include "platform/Processors.h"
 #include "tests/e2e/AtSpi.h"
 #include "tests/e2e/DesktopInput.h"
-#include "tests/e2e/XServer.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,34 +32,23 @@ void ClickMiddle(XServer& x, unsigned long window, const QRect& control) {
 
 // The settings a test's program starts with: the workload given, and no log
 // window popping up over the boxes at the first error.
-void WriteSettings(const QString& home, int workload) {
-    ASSERT_TRUE(QDir(home).mkpath(".config/Pyrolane"));
-    QFile settings(home + "/.config/Pyrolane/Pyrolane.ini");
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(QString("[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=%1\n")
-                       .arg(workload)
-                       .toLatin1());
-}
-
 TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     const std::vector<int> cpus = OnlineProcessorIds();
     if (cpus.size() < 2)
         GTEST_SKIP() << "needs two online processors";
-    QTemporaryDir home;
-    XServer x;
-    AccessibilityBuses buses(home.path());
+    ProgramUnderTest app;
+    AccessibilityBuses buses(app.Home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
 
-    // The workload is kept in the settings file, as the window keeps it.
-    WriteSettings(home.path(), 1);
+    // The workload is kept in the settings file, as the window keeps it; the
+    // log window must not pop up over the boxes at the first error.
+    ASSERT_TRUE(WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
+                           "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"));
 
-    QProcess program;
-    QProcessEnvironment env = buses.Accessible(x.ProgramEnvironment(home.path()));
+    QProcessEnvironment env = buses.Accessible(app.Environment());
     env.insert("PYROLANE_INJECT_FAULT", QString("%1:1000").arg(cpus[0]));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(PYRO_EXE, {});
-    const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
+    app.SetEnvironment(env);
+    const unsigned long window = app.Start(PYRO_EXE);
     ASSERT_NE(window, 0u) << "the main window never showed";
 
     const QDBusConnection bus = buses.A11y();
@@ -69,8 +59,8 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";
     EXPECT_FALSE(ReadBeside(bus, "Pyrolane", "Core 1").contains("error"));
 
-    ClickBox(x, window, core1);
-    ClickBox(x, window, core2);
+    ClickBox(app.X, window, core1);
+    ClickBox(app.X, window, core2);
     QElapsedTimer sinceClick;
     sinceClick.start();
     const QRegularExpression errors(", \\d+ errors?$");
@@ -84,14 +74,17 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     EXPECT_TRUE(errors.match(row1).hasMatch()) << row1.toStdString();
     EXPECT_LT(sinceClick.elapsed(), 2500) << row1.toStdString();
     RecordProperty("ErrorsReadAfterMs", static_cast<int>(sinceClick.elapsed()));
-    const QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    // Core 2's row says it runs at its next refresh, which a fast build's
+    // first error can beat.
+    QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    while (!row2.contains("running") && sinceClick.elapsed() < 5000) {
+        QThread::msleep(50);
+        row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+    }
     EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
     EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
 
-    x.RequestClose(window);
-    EXPECT_TRUE(program.waitForFinished(15000));
-    if (program.state() != QProcess::NotRunning)
-        program.kill();
+    EXPECT_TRUE(app.Close(window));
 }
 
 // A user switches the workload while Core 1 runs with a fault injected on its
@@ -99,20 +92,18 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
 // Core 1 and its processor's system number.
 TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
     const std::vector<int> cpus = OnlineProcessorIds();
-    QTemporaryDir home;
-    XServer x;
-    AccessibilityBuses buses(home.path());
+    ProgramUnderTest app;
+    XServer& x = app.X;
+    AccessibilityBuses buses(app.Home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
-    WriteSettings(home.path(), 1);
+    ASSERT_TRUE(WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
+                           "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"));
 
-    QProcess program;
-    QProcessEnvironment env = buses.Accessible(x.ProgramEnvironment(home.path()));
+    QProcessEnvironment env = buses.Accessible(app.Environment());
     // Often enough that the first workload alone passes the logged details' bound.
     env.insert("PYROLANE_INJECT_FAULT", QString("%1:20").arg(cpus[0]));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(PYRO_EXE, {});
-    const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
+    app.SetEnvironment(env);
+    const unsigned long window = app.Start(PYRO_EXE);
     ASSERT_NE(window, 0u) << "the main window never showed";
     const QDBusConnection bus = buses.A11y();
     ReadFirstLoad(bus, "Pyrolane", "Core 1");
@@ -135,13 +126,7 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
     ClickMiddle(x, window, log);
     const unsigned long logWindow = x.WaitForWindow("Log", 10000);
     ASSERT_NE(logWindow, 0u) << "the log window never showed";
-    // Right click in the grid, then the menu's last item: "Copy all (unfiltered)".
-    Xdotool(x.Display(), {"mousemove", "--window", QString::number(logWindow), "200", "100"});
-    Xdotool(x.Display(), {"click", "3"});
-    QThread::msleep(300);
-    Xdotool(x.Display(), {"key", "Up", "Return"});
-    QThread::msleep(300);
-    const QString copied = ClipboardText(x.Display());
+    const QString copied = CopyWholeLog(x.Display(), logWindow);
     for (const char* caption : {"Integer", "Floating point", "Cache and memory"})
         EXPECT_TRUE(copied.contains(
             QString("Core 1 (cpu%1), %2: wrong result in ").arg(cpus[0]).arg(caption)))
@@ -151,10 +136,7 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
                 copied.contains(" more wrong results found and not detailed"))
         << "the bound was not passed";
 
-    x.RequestClose(window);
-    EXPECT_TRUE(program.waitForFinished(15000));
-    if (program.state() != QProcess::NotRunning)
-        program.kill();
+    EXPECT_TRUE(app.Close(window));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // over AT-SPI, on a private session bus with its own accessibility bus, while
 // a user ticks Core 1 under a real X server.
 #include "tests/e2e/AtSpi.h"
-#include "tests/e2e/XServer.h"
+#include "tests/e2e/ProgramUnderTest.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,16 +13,11 @@
 namespace {
 
 TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
-    QTemporaryDir home;
-    XServer x;
-    AccessibilityBuses buses(home.path());
+    ProgramUnderTest app;
+    AccessibilityBuses buses(app.Home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
-
-    QProcess program;
-    program.setProcessEnvironment(buses.Accessible(x.ProgramEnvironment(home.path())));
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(PYRO_EXE, {});
-    const unsigned long window = x.WaitForWindow("Pyrolane v", 30000);
+    app.SetEnvironment(buses.Accessible(app.Environment()));
+    const unsigned long window = app.Start(PYRO_EXE);
     ASSERT_NE(window, 0u) << "the main window never showed";
 
     const QDBusConnection bus = buses.A11y();
@@ -30,7 +25,7 @@ TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     EXPECT_TRUE(before.startsWith("load ")) << before.toStdString();
     EXPECT_FALSE(before.contains("running")) << before.toStdString();
 
-    x.Click(window, Core1X, Core1Y);
+    app.X.Click(window, Core1X, Core1Y);
     // Two refreshes, so the figure covers a whole half second of the test.
     QThread::msleep(1200);
     const QString ticked = ReadBeside(bus, "Pyrolane", "Core 1");
@@ -39,10 +34,7 @@ TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     ASSERT_TRUE(load.hasMatch()) << ticked.toStdString();
     EXPECT_GE(load.captured(1).toInt(), 99) << ticked.toStdString();
 
-    x.RequestClose(window);
-    EXPECT_TRUE(program.waitForFinished(15000));
-    if (program.state() != QProcess::NotRunning)
-        program.kill();
+    EXPECT_TRUE(app.Close(window));
 }
 
 } // namespace
