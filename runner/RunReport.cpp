@@ -20,7 +20,8 @@ QString Time(std::int64_t UnixMs) {
     return QDateTime::fromMSecsSinceEpoch(UnixMs, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-// The processor's model name from /proc/cpuinfo, read with a size limit.
+} // namespace
+
 QString ProcessorModel() {
     QFile file(QStringLiteral("/proc/cpuinfo"));
     if (!file.open(QIODevice::ReadOnly))
@@ -30,6 +31,8 @@ QString ProcessorModel() {
             return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
     return {};
 }
+
+namespace {
 
 QJsonObject MachineJson(TInstructionSet Set) {
     return {{QStringLiteral("hostname"), QSysInfo::machineHostName()},
