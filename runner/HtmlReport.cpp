@@ -166,10 +166,6 @@ QString ProcessorsSection(const RRunOptions& Options, const RRunResult& Result) 
     return html + QStringLiteral("</table>\n");
 }
 
-QString Hex(std::uint64_t Value) {
-    return QStringLiteral("0x%1").arg(Value, 16, 16, QLatin1Char('0'));
-}
-
 QString WrongResultsSection(const RRunResult& Result) {
     QString rows;
     for (const RProcessorResult& processor : Result.Processors)
@@ -181,7 +177,7 @@ QString WrongResultsSection(const RRunResult& Result) {
                                  QDateTime::fromMSecsSinceEpoch(error.UnixMs, Qt::UTC)
                                      .toString(Qt::ISODateWithMs),
                                  Escape(QString::fromLatin1(WorkloadCaption(workload.Workload))),
-                                 Hex(error.Expected), Hex(error.Got));
+                                 HexText(error.Expected), HexText(error.Got));
     if (rows.isEmpty())
         return QStringLiteral("<h2>Wrong results</h2>\n<p>None.</p>\n");
     return QStringLiteral("<h2>Wrong results</h2>\n<table>\n<tr><th>Processor</th><th>Time</th>"

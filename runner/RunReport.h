@@ -76,6 +76,9 @@ struct RRunResult {
 // workload by workload, as indented JSON.
 QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result);
 
+// A 64-bit word as the reports write it: "0x000000000000002a".
+QString HexText(std::uint64_t Value);
+
 // The processor's model name from /proc/cpuinfo, read with a size limit.
 QString ProcessorModel();
 
