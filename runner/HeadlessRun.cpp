@@ -377,35 +377,45 @@ int THeadlessRun::Execute() {
     const TRunState runState = failed            ? TRunState::rsFailed
                                : result.Complete ? TRunState::rsPassed
                                                  : TRunState::rsInterrupted;
-    if (!WriteMetrics(engine, state, result, runState))
+    // Each file is written even when another could not be: the report is
+    // worth having when the metrics folder is gone.
+    const bool metricsWritten = WriteMetrics(engine, state, result, runState);
+    const bool htmlWritten = WriteHtml(state, result);
+    if (!WriteReport(state, result) || !metricsWritten || !htmlWritten)
         return ExitNotWritten;
-    if (!FOptions.HtmlPath.isEmpty()) {
-        if (const QString problem =
-                WriteAtomically(FOptions.HtmlPath, RunReportHtml(FOptions, result, *state.History));
-            !problem.isEmpty()) {
-            std::fprintf(FErr, "pyrolane-run: the HTML report was not written: %s\n",
-                         problem.toUtf8().constData());
-            return ExitNotWritten;
-        }
-    }
-    if (!FOptions.ReportPath.isEmpty()) {
-        try {
-            state.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
-        } catch (const Failure& failure) {
-            std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
-            return ExitNotWritten;
-        }
-        if (const QString problem =
-                WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, result));
-            !problem.isEmpty()) {
-            std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
-                         problem.toUtf8().constData());
-            return ExitNotWritten;
-        }
-    }
     if (failed)
         return ExitErrors;
     return result.Complete ? ExitClean : ExitInterrupted;
+}
+
+bool THeadlessRun::WriteHtml(const RRunState& State, const RRunResult& Result) {
+    if (FOptions.HtmlPath.isEmpty())
+        return true;
+    const QString problem =
+        WriteAtomically(FOptions.HtmlPath, RunReportHtml(FOptions, Result, *State.History));
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(FErr, "pyrolane-run: the HTML report was not written: %s\n",
+                 problem.toUtf8().constData());
+    return false;
+}
+
+// The binary log, then the report beside it; neither when the log fails.
+bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
+    if (FOptions.ReportPath.isEmpty())
+        return true;
+    try {
+        State.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
+    } catch (const Failure& failure) {
+        std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
+        return false;
+    }
+    const QString problem = WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result));
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
+                 problem.toUtf8().constData());
+    return false;
 }
 
 // Each processor's results and what the hardware said, so far.

@@ -3,6 +3,7 @@
 
 #include "runner/RunMetrics.h"
 #include "runner/RunOptions.h"
+#include "runner/RunReport.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -79,6 +80,8 @@ private:
     bool WriteMetrics(const TRunController& Engine, RRunState& State, RRunResult& Result,
                       TRunState RunState);
     void NoteHistory(const TRunController& Engine, RRunState& State);
+    bool WriteHtml(const RRunState& State, const RRunResult& Result);
+    bool WriteReport(RRunState& State, const RRunResult& Result);
 
     const RRunOptions FOptions;
     std::FILE* const FOut;

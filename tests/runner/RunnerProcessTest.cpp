@@ -277,6 +277,27 @@ TEST_F(RunnerProcess, HtmlReportAndMetricsNameTheFailingProcessor) {
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 2);
 }
 
+// The metrics' folder gone during the run: told, the run goes on, the report
+// is still written, and the exit status says a file is missing.
+TEST_F(RunnerProcess, AMetricsFolderGoneDoesNotCostTheReport) {
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("textfile"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYROLANE_INJECT_FAULT");
+    process.setProcessEnvironment(environment);
+    process.start(PYRO_RUNNER, {"--workload", "integer", "--duration", "2", "--report", Report(),
+                                "--metrics", Dir.filePath("textfile/run.prom")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Gone once the first metrics are written, while the run goes on.
+    for (int i = 0; i < 100 && !QFile::exists(Dir.filePath("textfile/run.prom")); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QDir(Dir.filePath("textfile")).removeRecursively());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 4);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("metrics"));
+    EXPECT_EQ(ReadReport(Report())["endedBy"].toString(), "duration");
+}
+
 // A run on the hardware fixture's files. Once the run has begun (its opening
 // line), a machine check on processor 0 is written to the fixture's kernel
 // log; the fixture's older records came before the run and are not its.
