@@ -8,6 +8,9 @@
 #include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
+#include "run/RunHistory.h"
+#include "runner/HtmlReport.h"
+#include "runner/RunMetrics.h"
 #include "runner/RunReport.h"
 #include "stress/StressRun.h"
 
@@ -20,6 +23,8 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +37,9 @@ constexpr auto TerminalStatusEvery = 1s;
 constexpr auto PlainStatusEvery = 10s;
 // The hardware's sources and the temperature limit are read this often.
 constexpr auto HardwareEvery = 1s;
+// The metrics file is rewritten this often: fresh enough for a collector that
+// scrapes every 15 seconds.
+constexpr auto MetricsEvery = 5s;
 constexpr std::array<TWorkload, WorkloadCount> AllWorkloads{
     TWorkload::wlSpin, TWorkload::wlInteger, TWorkload::wlFloat, TWorkload::wlMemory};
 
@@ -44,18 +52,61 @@ sigset_t StopSignals() {
     return set;
 }
 
-// Empty when the report can be written where asked; else why not.
-QString ReportFolderProblem(const QString& Path) {
+// Empty when Option's file can be written where asked; else why not.
+QString FolderProblem(const QString& Option, const QString& Path) {
     if (Path.isEmpty())
         return {};
     const QFileInfo info(Path);
     if (info.isDir())
-        return QStringLiteral("--report: %1 is a folder").arg(Path);
+        return QStringLiteral("%1: %2 is a folder").arg(Option, Path);
     QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral(".pyrolane-run-XXXXXX")));
     if (!probe.open())
-        return QStringLiteral("--report: cannot write in the folder %1 (%2)")
-            .arg(info.absolutePath(), probe.errorString());
+        return QStringLiteral("%1: cannot write in the folder %2 (%3)")
+            .arg(Option, info.absolutePath(), probe.errorString());
     return {};
+}
+
+// Writes Bytes to Path whole or not at all: a reader never sees half a file.
+QString WriteAtomically(const QString& Path, const QByteArray& Bytes) {
+    QSaveFile file(Path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) < 0 || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+// "1 package, 8 cores, 16 threads" from a sample of the monitor.
+QString TopologyText(const RProcessorSnapshot& Snapshot) {
+    std::set<int> packages;
+    std::set<int> cores;
+    int threads = 0;
+    for (const RProcessorInfo& info : Snapshot.Processors) {
+        if (!info.Online)
+            continue;
+        ++threads;
+        packages.insert(info.Package);
+        cores.insert(info.FirstThread());
+    }
+    return QStringLiteral("%1 package(s), %2 core(s), %3 thread(s)%4")
+        .arg(packages.size())
+        .arg(cores.size())
+        .arg(threads)
+        .arg(Snapshot.Hybrid ? QStringLiteral(", big and little cores") : QString());
+}
+
+// The packages the history follows: those with a power reading or a throttle
+// count, by number.
+std::vector<int> HistoryPackages(const THardwareWatch& Watch) {
+    std::set<int> ids;
+    for (const RPackagePower& power : Watch.PowerMonitor().Packages())
+        if (power.Package >= 0)
+            ids.insert(power.Package);
+    for (const RThrottle& throttle : Watch.Throttle().Packages())
+        ids.insert(throttle.Id);
+    return {ids.begin(), ids.end()};
+}
+
+float Reading(const std::optional<int>& Value, float Scale) {
+    return Value ? static_cast<float>(*Value) / Scale : TRunHistory::Unknown;
 }
 
 QString Clock(double Seconds) {
@@ -151,6 +202,10 @@ struct RRunState {
     THardwareWatch Hardware;
     TClock::time_point NextHardware;
     std::map<int, double> StoppedAtC; // by box: stopped hotter than the limit
+    std::vector<int> Packages;        // the history's packages
+    std::unique_ptr<TRunHistory> History;
+    TClock::time_point NextMetrics;
+    QString MetricsProblem; // the last write's, told once while the run goes on
 };
 
 THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
@@ -166,10 +221,16 @@ void THeadlessRun::BlockStopSignals() {
 
 // The report's folder and every processor's pin, before anything runs.
 bool THeadlessRun::StartProblem() {
-    if (const QString problem = ReportFolderProblem(FOptions.ReportPath); !problem.isEmpty()) {
-        std::fprintf(FErr, "pyrolane-run: %s\n", problem.toUtf8().constData());
-        return true;
-    }
+    const std::array<std::pair<const char*, QString>, 3> files{
+        {{"--report", FOptions.ReportPath},
+         {"--html", FOptions.HtmlPath},
+         {"--metrics", FOptions.MetricsPath}}};
+    for (const auto& [option, path] : files)
+        if (const QString problem = FolderProblem(QString::fromLatin1(option), path);
+            !problem.isEmpty()) {
+            std::fprintf(FErr, "pyrolane-run: %s\n", problem.toUtf8().constData());
+            return true;
+        }
     const TStressRun probe(FOptions.Cpus, FOptions.Workload, FOptions.Level,
                            TStopOnError::soContinue);
     if (probe.PinRefused().empty())
@@ -254,8 +315,12 @@ int THeadlessRun::Execute() {
                     FOptions.AllThreads ? TCycleThreads::ctAllThreads
                                         : TCycleThreads::ctFirstThread);
     state.Seen = state.Monitor.Sample();
+    result.Topology = TopologyText(state.Seen);
+    state.Packages = HistoryPackages(state.Hardware);
+    state.History = std::make_unique<TRunHistory>(state.Boxes.size(), state.Packages.size());
     result.Started = QDateTime::currentDateTimeUtc();
     state.Start = TClock::now();
+    state.NextMetrics = state.Start;
     state.NextStatus = state.Start + (state.Terminal ? TerminalStatusEvery : PlainStatusEvery);
     state.NextHardware = state.Start + HardwareEvery;
     for (const QString& problem : state.Hardware.Problems()) {
@@ -277,6 +342,10 @@ int THeadlessRun::Execute() {
             WatchHardware(engine, state);
         if (engine.Running() && TClock::now() >= state.NextStatus)
             Status(engine, state);
+        // A collector's folder that fails for a moment does not end the test;
+        // the last write, at the end, decides the exit status.
+        if (engine.Running() && TClock::now() >= state.NextMetrics)
+            WriteMetrics(engine, state, result, TRunState::rsRunning);
     }
     result.Ended = QDateTime::currentDateTimeUtc();
     LogMachineChecks(state, state.Hardware.Poll(SteadyNow()));
@@ -288,35 +357,7 @@ int THeadlessRun::Execute() {
                                                 : QStringLiteral("every processor stopped on error "
                                                                  "or at the temperature limit");
     result.Complete = end != TRunController::TEnd::enInterrupted || !FOptions.DurationSeconds;
-    for (int box : state.Boxes) {
-        RProcessorResult processor;
-        processor.Cpu = engine.CpuOf(box);
-        processor.Name = engine.CoreName(box);
-        processor.Workload = FOptions.Workload;
-        processor.StoppedOnError = engine.StoppedOnError(box);
-        if (const auto stopped = state.StoppedAtC.find(box); stopped != state.StoppedAtC.end())
-            processor.StoppedAtC = stopped->second;
-        processor.MachineChecks = state.Hardware.MachineChecks(processor.Cpu);
-        processor.Throttles = state.Hardware.Throttles(processor.Cpu);
-        const TRunSummary::RReadings seen = engine.Summary().Readings(box);
-        if (seen.HottestMilliC)
-            processor.HottestC = *seen.HottestMilliC / 1000.0;
-        if (seen.LowKHz)
-            processor.ClockMinMHz = *seen.LowKHz / 1000;
-        if (seen.HighKHz)
-            processor.ClockMaxMHz = *seen.HighKHz / 1000;
-        for (const RProcessorInfo& info : state.Seen.Processors)
-            if (info.Id == processor.Cpu)
-                NoteTopology(processor, info);
-        for (const TWorkload workload : AllWorkloads)
-            if (const RWorkCounts counts = engine.Counts(box, workload); counts.BusyNs > 0)
-                processor.Workloads.push_back({workload, counts, engine.Details(box, workload)});
-        result.Processors.push_back(processor);
-    }
-
-    result.Hardware =
-        HardwareResult(state.Hardware, FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
-                                                                      : TCorrectedErrors::ceFail);
+    NoteResults(engine, state, result);
 
     const bool checked = FOptions.Workload != TWorkload::wlSpin;
     const QString closing =
@@ -332,29 +373,139 @@ int THeadlessRun::Execute() {
         state.Log.AddInfo(closing);
     Print(state, closing);
 
-    if (!FOptions.ReportPath.isEmpty()) {
-        try {
-            state.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
-        } catch (const Failure& failure) {
-            std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
-            return ExitNotWritten;
-        }
-        QSaveFile report(FOptions.ReportPath);
-        if (!report.open(QIODevice::WriteOnly) ||
-            report.write(RunReportJson(FOptions, result)) < 0 || !report.commit()) {
-            std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
-                         report.errorString().toUtf8().constData());
-            return ExitNotWritten;
-        }
-    }
-    if (result.Errors() > 0 || result.Hardware.Failed)
+    const bool failed = result.Errors() > 0 || result.Hardware.Failed;
+    const TRunState runState = failed            ? TRunState::rsFailed
+                               : result.Complete ? TRunState::rsPassed
+                                                 : TRunState::rsInterrupted;
+    // Each file is written even when another could not be: the report is
+    // worth having when the metrics folder is gone.
+    const bool metricsWritten = WriteMetrics(engine, state, result, runState);
+    const bool htmlWritten = WriteHtml(state, result);
+    if (!WriteReport(state, result) || !metricsWritten || !htmlWritten)
+        return ExitNotWritten;
+    if (failed)
         return ExitErrors;
     return result.Complete ? ExitClean : ExitInterrupted;
+}
+
+bool THeadlessRun::WriteHtml(const RRunState& State, const RRunResult& Result) {
+    if (FOptions.HtmlPath.isEmpty())
+        return true;
+    const QString problem =
+        WriteAtomically(FOptions.HtmlPath, RunReportHtml(FOptions, Result, *State.History));
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(FErr, "pyrolane-run: the HTML report was not written: %s\n",
+                 problem.toUtf8().constData());
+    return false;
+}
+
+// The binary log, then the report beside it; neither when the log fails.
+bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
+    if (FOptions.ReportPath.isEmpty())
+        return true;
+    try {
+        State.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
+    } catch (const Failure& failure) {
+        std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
+        return false;
+    }
+    const QString problem = WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result));
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
+                 problem.toUtf8().constData());
+    return false;
+}
+
+// Each processor's results and what the hardware said, so far.
+void THeadlessRun::NoteResults(const TRunController& Engine, const RRunState& State,
+                               RRunResult& Result) const {
+    Result.Processors.clear();
+    for (int box : State.Boxes) {
+        RProcessorResult processor;
+        processor.Cpu = Engine.CpuOf(box);
+        processor.Name = Engine.CoreName(box);
+        processor.Workload = FOptions.Workload;
+        processor.StoppedOnError = Engine.StoppedOnError(box);
+        if (const auto stopped = State.StoppedAtC.find(box); stopped != State.StoppedAtC.end())
+            processor.StoppedAtC = stopped->second;
+        processor.MachineChecks = State.Hardware.MachineChecks(processor.Cpu);
+        processor.Throttles = State.Hardware.Throttles(processor.Cpu);
+        const TRunSummary::RReadings seen = Engine.Summary().Readings(box);
+        if (seen.HottestMilliC)
+            processor.HottestC = *seen.HottestMilliC / 1000.0;
+        if (seen.LowKHz)
+            processor.ClockMinMHz = *seen.LowKHz / 1000;
+        if (seen.HighKHz)
+            processor.ClockMaxMHz = *seen.HighKHz / 1000;
+        for (const RProcessorInfo& info : State.Seen.Processors)
+            if (info.Id == processor.Cpu)
+                NoteTopology(processor, info);
+        for (const TWorkload workload : AllWorkloads)
+            if (const RWorkCounts counts = Engine.Counts(box, workload); counts.BusyNs > 0)
+                processor.Workloads.push_back({workload, counts, Engine.Details(box, workload)});
+        Result.Processors.push_back(processor);
+    }
+
+    Result.Hardware =
+        HardwareResult(State.Hardware, FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
+                                                                      : TCorrectedErrors::ceFail);
+}
+
+// False when the metrics could not be written; the message is out (while the
+// run goes on, once for the same problem).
+bool THeadlessRun::WriteMetrics(const TRunController& Engine, RRunState& State, RRunResult& Result,
+                                TRunState RunState) {
+    if (FOptions.MetricsPath.isEmpty())
+        return true;
+    State.NextMetrics += MetricsEvery;
+    if (RunState == TRunState::rsRunning)
+        NoteResults(Engine, State, Result);
+    const QString problem = WriteAtomically(FOptions.MetricsPath, RunMetricsText(Result, RunState));
+    const bool told = State.MetricsProblem == problem;
+    State.MetricsProblem = problem;
+    if (problem.isEmpty())
+        return true;
+    if (!told || RunState != TRunState::rsRunning)
+        std::fprintf(FErr, "pyrolane-run: the metrics were not written: %s\n",
+                     problem.toUtf8().constData());
+    return false;
+}
+
+// A frame of the history: every chosen processor's readings and wrong
+// results, every package's power and throttles.
+void THeadlessRun::NoteHistory(const TRunController& Engine, RRunState& State) {
+    std::vector<TRunHistory::RPoint> points;
+    for (int box : State.Boxes) {
+        TRunHistory::RPoint point;
+        point.Errors = Engine.Counts(box, FOptions.Workload).Errors;
+        if (const RProcessorInfo* info = State.Seen.Find(Engine.CpuOf(box))) {
+            point.Load = info->Load ? static_cast<float>(*info->Load) : TRunHistory::Unknown;
+            point.ClockMHz = Reading(info->ClockKHz, 1000);
+            point.TempC = Reading(info->TempMilliC, 1000);
+        }
+        points.push_back(point);
+    }
+    std::vector<TRunHistory::RPackagePoint> packages(State.Packages.size());
+    for (std::size_t i = 0; i < State.Packages.size(); ++i) {
+        for (const RPackagePower& power : State.Hardware.PowerMonitor().Packages())
+            if (power.Package == State.Packages[i] && power.Watts)
+                packages[i].Watts = static_cast<float>(*power.Watts);
+        for (const RThrottle& throttle : State.Hardware.Throttle().Packages())
+            if (throttle.Id == State.Packages[i] && throttle.Count)
+                packages[i].Throttles = static_cast<double>(*throttle.Count);
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - State.Start);
+    State.History->Append(ms.count(), points, packages);
 }
 
 void THeadlessRun::WatchHardware(TRunController& Engine, RRunState& State) {
     State.NextHardware += HardwareEvery;
     LogMachineChecks(State, State.Hardware.Poll(SteadyNow()));
+    State.Seen = State.Monitor.Sample();
+    NoteHistory(Engine, State);
     if (FOptions.MaxTempC)
         StopHotProcessors(Engine, State);
 }
@@ -368,7 +519,6 @@ void THeadlessRun::LogMachineChecks(RRunState& State, const QStringList& Lines) 
 
 // Each processor above the limit is stopped once, as a user would clear its box.
 void THeadlessRun::StopHotProcessors(TRunController& Engine, RRunState& State) {
-    State.Seen = State.Monitor.Sample();
     const int limitMilliC = *FOptions.MaxTempC * 1000;
     for (int box : State.Boxes) {
         const RProcessorInfo* info = State.Seen.Find(Engine.CpuOf(box));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "runner/RunMetrics.h"
 #include "runner/RunOptions.h"
+#include "runner/RunReport.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -23,6 +25,10 @@ struct RRunState;
 // duration, on a signal, or when every processor stopped on error; then the
 // report and the binary log are written.
 //
+// Every second a frame of readings goes into the run's history, which the
+// HTML report (--html) draws. The metrics file (--metrics) is rewritten every
+// few seconds while the run goes on and once at its end.
+//
 // The hardware's reports (THardwareWatch) are read once a second: each
 // machine check is an error line, and a machine check or memory error fails
 // the run as a wrong result does (corrected ones not with
@@ -34,7 +40,8 @@ struct RRunState;
 // a signal) and every checked result was right; ExitErrors on a wrong result;
 // ExitBadUse when nothing started; ExitInterrupted when a signal cut a run
 // with a duration short (the report says it is incomplete); ExitNotWritten
-// when the report or log could not be written. Wrong results and hardware
+// when the report, the log, the HTML report or the metrics at the end could
+// not be written. Wrong results and hardware
 // errors win over an interruption.
 //
 // Output to a reader that went away is dropped: SIGPIPE is ignored (see
@@ -68,6 +75,13 @@ private:
     void LogMachineChecks(RRunState& State, const QStringList& Lines);
     void StopHotProcessors(TRunController& Engine, RRunState& State);
     bool StartProblem();
+    void NoteResults(const TRunController& Engine, const RRunState& State,
+                     RRunResult& Result) const;
+    bool WriteMetrics(const TRunController& Engine, RRunState& State, RRunResult& Result,
+                      TRunState RunState);
+    void NoteHistory(const TRunController& Engine, RRunState& State);
+    bool WriteHtml(const RRunState& State, const RRunResult& Result);
+    bool WriteReport(RRunState& State, const RRunResult& Result);
 
     const RRunOptions FOptions;
     std::FILE* const FOut;

@@ -61,6 +61,15 @@ bool* FlagOf(RRunOptions& Options, const QString& Name) {
     return nullptr;
 }
 
+// The field of an option that names a file to write.
+QString* FileOf(RRunOptions& Options, const QString& Name) {
+    if (Name == QStringLiteral("--html"))
+        return &Options.HtmlPath;
+    if (Name == QStringLiteral("--metrics"))
+        return &Options.MetricsPath;
+    return &Options.ReportPath;
+}
+
 // Seconds in Text: a bare number, or numbers each with its unit, the units
 // from days down to seconds, each at most once ("1h30m"); NaN when not.
 double DurationValue(const QString& Text) {
@@ -164,10 +173,11 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             *flag = true;
             continue;
         }
-        static const QStringList valued{QStringLiteral("--cpus"),    QStringLiteral("--workload"),
-                                        QStringLiteral("--level"),   QStringLiteral("--duration"),
-                                        QStringLiteral("--report"),  QStringLiteral("--cycle"),
-                                        QStringLiteral("--max-temp")};
+        static const QStringList valued{QStringLiteral("--cpus"),     QStringLiteral("--workload"),
+                                        QStringLiteral("--level"),    QStringLiteral("--duration"),
+                                        QStringLiteral("--report"),   QStringLiteral("--cycle"),
+                                        QStringLiteral("--max-temp"), QStringLiteral("--html"),
+                                        QStringLiteral("--metrics")};
         if (!valued.contains(name))
             throw Exception(QStringLiteral("%1: unknown option (see --help)").arg(name));
         if (!value) {
@@ -195,8 +205,8 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             options.MaxTempC = ParseMaxTemp(*value);
         } else {
             if (value->isEmpty())
-                throw Exception(QStringLiteral("--report: the file name is empty"));
-            options.ReportPath = *value;
+                throw Exception(QStringLiteral("%1: the file name is empty").arg(name));
+            *FileOf(options, name) = *value;
         }
     }
     if (options.AllThreads && !options.CycleSeconds)
@@ -237,9 +247,17 @@ QString RunHelpText() {
         "                     uncorrected errors alone\n"
         "  --report FILE      write the report (JSON) to FILE and the binary log beside it,\n"
         "                     with the extension .ramlog\n"
+        "  --html FILE        write a report for people to FILE: one HTML file with the\n"
+        "                     machine, the options, the verdict of every processor and\n"
+        "                     graphs of load, clock and temperature over the run; it needs\n"
+        "                     no network and prints well\n"
+        "  --metrics FILE     keep FILE up to date for a metrics collector's text files\n"
+        "                     (every 5 seconds and at the end): results, wrong results,\n"
+        "                     hardware errors, rate and temperature of every processor,\n"
+        "                     and the run's state\n"
         "  --check-options    check the options against this machine, then end without\n"
-        "                     testing: exit 0 when they are good, 2 when not (the report's\n"
-        "                     folder is checked only when a run starts)\n"
+        "                     testing: exit 0 when they are good, 2 when not (the folders\n"
+        "                     of the files to write are checked only when a run starts)\n"
         "  --help, -h         show this text\n"
         "  --version          show the version\n"
         "\n"
@@ -260,7 +278,7 @@ QString RunHelpText() {
         "     or a memory error (this wins over 3)\n"
         "  2  a bad option, or the run could not start: nothing was tested\n"
         "  3  interrupted before the duration ended; the report says it is incomplete\n"
-        "  4  the report or the log could not be written\n");
+        "  4  the report, the log, the HTML report or the metrics could not be written\n");
 }
 
 QString RunVersionText() {

@@ -23,7 +23,9 @@ struct RRunOptions {
     std::optional<int> MaxTempC; // a processor hotter than this has its test stopped
     // Corrected machine checks and memory errors are reported but fail nothing.
     bool IgnoreCorrectedErrors = false;
-    QString ReportPath; // empty: no report
+    QString ReportPath;  // empty: no report
+    QString HtmlPath;    // empty: no report for people
+    QString MetricsPath; // empty: no metrics file
     RFaultInjection Inject;
     bool Help = false;
     bool Version = false;

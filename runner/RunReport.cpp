@@ -12,15 +12,16 @@
 
 namespace {
 
-QString Hex(std::uint64_t Value) {
-    return QStringLiteral("0x%1").arg(Value, 16, 16, QLatin1Char('0'));
-}
-
 QString Time(std::int64_t UnixMs) {
     return QDateTime::fromMSecsSinceEpoch(UnixMs, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-// The processor's model name from /proc/cpuinfo, read with a size limit.
+} // namespace
+
+QString HexText(std::uint64_t Value) {
+    return QStringLiteral("0x%1").arg(Value, 16, 16, QLatin1Char('0'));
+}
+
 QString ProcessorModel() {
     QFile file(QStringLiteral("/proc/cpuinfo"));
     if (!file.open(QIODevice::ReadOnly))
@@ -30,6 +31,8 @@ QString ProcessorModel() {
             return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
     return {};
 }
+
+namespace {
 
 QJsonObject MachineJson(TInstructionSet Set) {
     return {{QStringLiteral("hostname"), QSysInfo::machineHostName()},
@@ -76,8 +79,8 @@ QJsonObject OptionsJson(const RRunOptions& Options) {
 QJsonObject ErrorJson(const RStressError& Error) {
     QJsonObject json{{QStringLiteral("time"), Time(Error.UnixMs)},
                      {QStringLiteral("batch"), static_cast<double>(Error.Batch)},
-                     {QStringLiteral("expected"), Hex(Error.Expected)},
-                     {QStringLiteral("got"), Hex(Error.Got)}};
+                     {QStringLiteral("expected"), HexText(Error.Expected)},
+                     {QStringLiteral("got"), HexText(Error.Got)}};
     if (Error.Workload == TWorkload::wlMemory)
         json.insert(QStringLiteral("word"), static_cast<double>(Error.Word));
     return json;
@@ -130,7 +133,7 @@ QJsonObject HardwareJson(const RHardwareResult& Result) {
             {QStringLiteral("cpu"), check.Processor},
             {QStringLiteral("bank"), check.Bank},
             {QStringLiteral("corrected"), check.Kind == TMachineCheckKind::mkCorrected},
-            {QStringLiteral("status"), Hex(check.Status)},
+            {QStringLiteral("status"), HexText(check.Status)},
             {QStringLiteral("secondsSinceBoot"), static_cast<double>(check.Microseconds) / 1e6},
             {QStringLiteral("text"), QString::fromStdString(check.Text)}});
     QJsonArray packages;

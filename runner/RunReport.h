@@ -2,10 +2,10 @@
 #pragma once
 
 #include "platform/HardwareErrorLog.h"
+#include "platform/ProcessorSnapshot.h"
 #include "platform/ThrottleMonitor.h"
 #include "run/HardwareWatch.h"
 #include "run/WorkCounts.h"
-#include "platform/ProcessorSnapshot.h"
 #include "runner/RunOptions.h"
 
 #include <QByteArray>
@@ -67,6 +67,7 @@ struct RRunResult {
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
     RHardwareResult Hardware;
+    QString Topology; // "1 package, 8 cores, 16 threads"
 
     std::uint64_t Errors() const;
 };
@@ -74,6 +75,12 @@ struct RRunResult {
 // The report: the machine, the options and the results of every processor,
 // workload by workload, as indented JSON.
 QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result);
+
+// A 64-bit word as the reports write it: "0x000000000000002a".
+QString HexText(std::uint64_t Value);
+
+// The processor's model name from /proc/cpuinfo, read with a size limit.
+QString ProcessorModel();
 
 // The binary log's file beside the report: the report's name with ".json"
 // (when it has it) replaced by ".ramlog".

@@ -13,17 +13,19 @@ namespace {
 const std::vector<int> Allowed{0, 1, 2, 3, 4, 5, 7}; // 6 is offline
 
 TEST(RunOptions, TheFullCommandLine) {
-    const RRunOptions options =
-        ParseRunOptions({"--cpus", "0,2-5", "--workload", "float", "--duration", "30m",
-                         "--level=70", "--stop-on-error", "--report", "run.json", "--cycle", "2m",
-                         "--all-threads", "--max-temp", "95", "--ignore-corrected-errors"},
-                        Allowed);
+    const RRunOptions options = ParseRunOptions(
+        {"--cpus", "0,2-5", "--workload", "float", "--duration", "30m", "--level=70",
+         "--stop-on-error", "--report", "run.json", "--cycle", "2m", "--all-threads", "--max-temp",
+         "95", "--ignore-corrected-errors", "--html", "run.html", "--metrics=run.prom"},
+        Allowed);
     EXPECT_EQ(options.Cpus, (std::vector<int>{0, 2, 3, 4, 5}));
     EXPECT_EQ(options.Workload, TWorkload::wlFloat);
     EXPECT_EQ(options.DurationSeconds, 1800.0);
     EXPECT_EQ(options.Level, 70);
     EXPECT_TRUE(options.StopOnError);
     EXPECT_EQ(options.ReportPath, "run.json");
+    EXPECT_EQ(options.HtmlPath, "run.html");
+    EXPECT_EQ(options.MetricsPath, "run.prom");
     EXPECT_EQ(options.CycleSeconds, 120.0);
     EXPECT_TRUE(options.AllThreads);
     EXPECT_EQ(options.MaxTempC, 95);
@@ -102,6 +104,8 @@ TEST(RunOptions, BadInputNamed) {
         {{"--duration", "nan"}, nullptr, "--duration"},
         {{"--duration", "1e300"}, nullptr, "longer than a year"},
         {{"--report", ""}, nullptr, "--report: the file name is empty"},
+        {{"--html="}, nullptr, "--html: the file name is empty"},
+        {{"--metrics", "--html", "a.html"}, nullptr, "--metrics: a value is missing"},
         {{"--level", "50", "--level", "60"}, nullptr, "--level: given twice"},
         {{"--stop-on-error=yes"}, nullptr, "--stop-on-error: takes no value"},
         {{"--all-threads"}, nullptr, "--all-threads: only goes with --cycle"},

@@ -4,6 +4,7 @@
 #include "platform/Processors.h"
 #include "tests/support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -237,6 +238,64 @@ TEST_F(RunnerProcess, HelpListsEveryOption) {
         EXPECT_TRUE(run.Out.contains(option)) << option;
     for (const int status : {0, 1, 2, 3, 4})
         EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
+}
+
+// The HTML report and the metrics of a run with a fault injected on the last
+// processor: that processor named as failed, the graphs drawn, nothing to
+// fetch or run; the metrics tell the run failed and where.
+TEST_F(RunnerProcess, HtmlReportAndMetricsNameTheFailingProcessor) {
+    const int target = OnlineProcessorIds().back();
+    const int box = static_cast<int>(OnlineProcessorIds().size());
+    const QString html = Dir.filePath("run.html");
+    const QString metrics = Dir.filePath("run.prom");
+    const RRun run = RunRunner(
+        {"--workload", "integer", "--duration", "3", "--html", html, "--metrics", metrics},
+        QStringLiteral("%1:5").arg(target));
+    ASSERT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+    QFile htmlFile(html);
+    ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(htmlFile.readAll());
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("<td>Core %1 (cpu%2)</td><td class=\"failed\">FAILED</td>")
+                          .arg(box)
+                          .arg(target)));
+    // Load, clock and temperature; a machine that tells no temperature has no
+    // line to draw in that one.
+    EXPECT_EQ(page.count(QStringLiteral("<figure>")), 3);
+    EXPECT_GE(page.count(QStringLiteral("<svg")), 1);
+    EXPECT_TRUE(page.contains(QStringLiteral("<polyline")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<script")));
+    EXPECT_FALSE(page.contains(QStringLiteral("http")));
+    QFile metricsFile(metrics);
+    ASSERT_TRUE(metricsFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(metricsFile.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("pyrolane_run_state{state=\"failed\"} 1\n")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("pyrolane_processor_wrong_results_total{cpu=\"%1\"").arg(target)));
+    EXPECT_TRUE(text.contains(QStringLiteral("pyrolane_run_end_time_seconds ")));
+    // Written by renaming a finished file: no half-written file is left beside it.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The metrics' folder gone during the run: told, the run goes on, the report
+// is still written, and the exit status says a file is missing.
+TEST_F(RunnerProcess, AMetricsFolderGoneDoesNotCostTheReport) {
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("textfile"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYROLANE_INJECT_FAULT");
+    process.setProcessEnvironment(environment);
+    process.start(PYRO_RUNNER, {"--workload", "integer", "--duration", "2", "--report", Report(),
+                                "--metrics", Dir.filePath("textfile/run.prom")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Gone once the first metrics are written, while the run goes on.
+    for (int i = 0; i < 100 && !QFile::exists(Dir.filePath("textfile/run.prom")); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QDir(Dir.filePath("textfile")).removeRecursively());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 4);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("metrics"));
+    EXPECT_EQ(ReadReport(Report())["endedBy"].toString(), "duration");
 }
 
 // A run on the hardware fixture's files. Once the run has begun (its opening
