@@ -19,6 +19,20 @@
 
 namespace {
 
+// Starts the program with "Integer" chosen (the workload is kept in the
+// settings file, as the window keeps it), the log window kept from popping up
+// over the boxes at the first error, and a fault injected on Core 1's
+// processor every Every results; 0 when its window never shows.
+unsigned long StartWithFault(ProgramUnderTest& app, const AccessibilityBuses& buses, int every) {
+    if (!WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
+                    "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"))
+        return 0;
+    QProcessEnvironment env = buses.Accessible(app.Environment());
+    env.insert("PYROLANE_INJECT_FAULT", QString("%1:%2").arg(OnlineProcessorIds()[0]).arg(every));
+    app.SetEnvironment(env);
+    return app.Start(PYRO_EXE);
+}
+
 void ClickBox(XServer& x, unsigned long window, const QRect& box) {
     // The check mark is at the box's left end.
     const QPoint at = QPoint(box.left() + 8, box.center().y()) - x.Position(window);
@@ -40,15 +54,7 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     AccessibilityBuses buses(app.Home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
 
-    // The workload is kept in the settings file, as the window keeps it; the
-    // log window must not pop up over the boxes at the first error.
-    ASSERT_TRUE(WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
-                           "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"));
-
-    QProcessEnvironment env = buses.Accessible(app.Environment());
-    env.insert("PYROLANE_INJECT_FAULT", QString("%1:1000").arg(cpus[0]));
-    app.SetEnvironment(env);
-    const unsigned long window = app.Start(PYRO_EXE);
+    const unsigned long window = StartWithFault(app, buses, 1000);
     ASSERT_NE(window, 0u) << "the main window never showed";
 
     const QDBusConnection bus = buses.A11y();
@@ -96,14 +102,8 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
     XServer& x = app.X;
     AccessibilityBuses buses(app.Home.path());
     ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
-    ASSERT_TRUE(WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
-                           "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"));
-
-    QProcessEnvironment env = buses.Accessible(app.Environment());
     // Often enough that the first workload alone passes the logged details' bound.
-    env.insert("PYROLANE_INJECT_FAULT", QString("%1:20").arg(cpus[0]));
-    app.SetEnvironment(env);
-    const unsigned long window = app.Start(PYRO_EXE);
+    const unsigned long window = StartWithFault(app, buses, 20);
     ASSERT_NE(window, 0u) << "the main window never showed";
     const QDBusConnection bus = buses.A11y();
     ReadFirstLoad(bus, "Pyrolane", "Core 1");
