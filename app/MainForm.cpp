@@ -329,6 +329,11 @@ void TMainForm::btnTaskMgrClick() {
     ExecuteShell(GetTaskManagerPath(), GetTaskManagerParams(), true, SW_SHOWNORMAL);
 }
 
+void TMainForm::CloseUnattended() {
+    FUnattended = true;
+    close();
+}
+
 bool TMainForm::FormCloseQuery() {
     setWindowTitle("Stopping tests...");
     // The log window goes with the main window, so nothing keeps the
@@ -345,6 +350,6 @@ void TMainForm::FormDestroy() {
     LogInfo("Closing: every test stopped.");
     SaveFormState(this, flPosOnly);
     pnlRunOptions->Save();
-    if (RandomDraw() == 1)
+    if (!FUnattended && RandomDraw() == 1)
         OpenURL(HomePage());
 }
