@@ -70,11 +70,11 @@ std::chrono::nanoseconds SteadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch());
 }
 
-QString CpuList(const std::vector<int>& Cpus) {
-    QStringList list;
-    for (int cpu : Cpus)
-        list << QString::number(cpu);
-    return list.join(QLatin1Char(','));
+QString CoreList(const TRunController& Engine, const std::vector<int>& Boxes) {
+    QStringList names;
+    for (int box : Boxes)
+        names << Engine.CoreName(box);
+    return names.join(QStringLiteral(", "));
 }
 
 // The box of each chosen processor, numbered as the window numbers them: by
@@ -230,7 +230,7 @@ int THeadlessRun::Execute() {
         what += QStringLiteral(" (checks nothing)");
     const QString opening =
         QStringLiteral("Testing processors %1: %2 at %3 %%4%5")
-            .arg(CpuList(FOptions.Cpus), what)
+            .arg(CoreList(engine, state.Boxes), what)
             .arg(FOptions.Level)
             .arg(FOptions.DurationSeconds
                      ? QStringLiteral(" for %1").arg(Clock(*FOptions.DurationSeconds))

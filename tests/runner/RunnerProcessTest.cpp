@@ -48,11 +48,17 @@ protected:
     QString Report() const { return Dir.filePath("run.json"); }
 };
 
-// A clean run: exit 0, a report with every processor's results and no error,
-// and the binary log beside it, readable by the log.
+// A clean run: exit 0, an opening line naming every processor as everything else does, a
+// report with every processor's results and no error, and the binary log beside it, readable
+// by the log.
 TEST_F(RunnerProcess, CleanRunReportsEveryProcessor) {
     const RRun run = RunRunner({"--workload", "float", "--duration", "2s", "--report", Report()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList names;
+    for (const int cpu : OnlineProcessorIds())
+        names << QStringLiteral("Core %1 (cpu%2)").arg(names.size() + 1).arg(cpu);
+    EXPECT_TRUE(run.Out.startsWith("Testing processors " + names.join(", ") + ": Floating point"))
+        << run.Out.toStdString();
     const QJsonObject report = ReadReport(Report());
     EXPECT_EQ(report["endedBy"].toString(), "duration");
     EXPECT_EQ(report["errors"].toInt(), 0);
