@@ -332,22 +332,26 @@ int THeadlessRun::Execute() {
         state.Log.AddInfo(closing);
     Print(state, closing);
 
+    // A wrong result is the verdict an operator must not miss: it wins over a report that was
+    // not written, which the output and the messages already tell.
+    const bool failed = result.Errors() > 0 || result.Hardware.Failed;
+    const int notWritten = failed ? ExitErrors : ExitNotWritten;
     if (!FOptions.ReportPath.isEmpty()) {
         try {
             state.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
         } catch (const Failure& failure) {
             std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
-            return ExitNotWritten;
+            return notWritten;
         }
         QSaveFile report(FOptions.ReportPath);
         if (!report.open(QIODevice::WriteOnly) ||
             report.write(RunReportJson(FOptions, result)) < 0 || !report.commit()) {
             std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
                          report.errorString().toUtf8().constData());
-            return ExitNotWritten;
+            return notWritten;
         }
     }
-    if (result.Errors() > 0 || result.Hardware.Failed)
+    if (failed)
         return ExitErrors;
     return result.Complete ? ExitClean : ExitInterrupted;
 }

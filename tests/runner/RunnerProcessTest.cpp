@@ -4,6 +4,7 @@
 #include "platform/Processors.h"
 #include "tests/support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,6 +157,41 @@ TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
         EXPECT_FALSE(report["complete"].toBool(true));
         EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput())
                         .contains("(before its duration): 0 wrong result(s)"));
+    }
+}
+
+// A report or log that cannot be written once the run has begun (a folder took its name) gives 4,
+// and a wrong result wins over it: the messages still say what was not written.
+TEST_F(RunnerProcess, AWrongResultWinsOverAReportNotWritten) {
+    const int target = OnlineProcessorIds().back();
+    const struct {
+        const char* Blocked;
+        bool Fault;
+        int ExitCode;
+        const char* Message;
+    } cases[] = {
+        {"run.json", false, 4, "the report was not written"},
+        {"run.json", true, 1, "the report was not written"},
+        {"run.ramlog", false, 4, "the log was not saved"},
+        {"run.ramlog", true, 1, "the log was not saved"},
+    };
+    for (const auto& row : cases) {
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("PYROLANE_INJECT_FAULT");
+        if (row.Fault)
+            environment.insert("PYROLANE_INJECT_FAULT", QStringLiteral("%1:5").arg(target));
+        process.setProcessEnvironment(environment);
+        process.start(PYRO_RUNNER, {"--cpus", QString::number(target), "--workload", "memory",
+                                    "--duration", "1", "--report", dir.filePath("run.json")});
+        // The opening line comes after the report's folder was checked.
+        ASSERT_TRUE(process.waitForReadyRead(10000)) << row.Blocked;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("%1/inside").arg(row.Blocked)));
+        ASSERT_TRUE(process.waitForFinished(15000)) << row.Blocked;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), row.ExitCode) << row.Blocked << " " << row.Fault;
+        EXPECT_TRUE(err.contains(row.Message)) << err.toStdString();
     }
 }
 
