@@ -226,6 +226,8 @@ TEST_F(RunnerProcess, SpinIsReportedUnchecked) {
     EXPECT_TRUE(run.Out.contains(", nothing checked")) << run.Out.toStdString();
     const QJsonObject processor = ReadReport(Report())["processors"].toArray()[0].toObject();
     EXPECT_FALSE(processor["checked"].toBool(true));
+    EXPECT_TRUE(processor["errors"].isNull());
+    EXPECT_TRUE(ReadReport(Report())["errors"].isNull());
     EXPECT_GT(processor["workloads"].toArray()[0].toObject()["rate"].toDouble(), 0);
     EXPECT_EQ(processor["workloads"].toArray()[0].toObject()["rateUnit"].toString(), "M passes/s");
 }
