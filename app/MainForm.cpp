@@ -10,6 +10,7 @@
 #include "frame/StyleManager.h"
 #include "platform/ProcessorMonitor.h"
 #include "platform/Processors.h"
+#include "run/ReadingTexts.h"
 #include "run/RunController.h"
 #include "settings/widgets/FormPlacement.h"
 #include "system/MessageBoxes.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TMainForm* MainForm = nullptr;
 
@@ -94,6 +96,15 @@ void LogRun(TLogVerbLvl Level, const QString& Text) {
 QImage LoadLogo() {
     QFile file(":/logo.jpg");
     return file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
+}
+
+// "Core k (cpuN)" for a processor with a box, as every other text names it; the system's
+// number alone for one without.
+QString ProcessorName(const std::vector<int>& Cpus, int Cpu) {
+    const auto at = std::find(Cpus.begin(), Cpus.end(), Cpu);
+    if (at == Cpus.end())
+        return QStringLiteral("cpu%1").arg(Cpu);
+    return CoreName(static_cast<int>(at - Cpus.begin()) + 1, Cpu);
 }
 
 } // namespace
@@ -235,9 +246,9 @@ void TMainForm::CreateTests() {
     if (!inject)
         LogWarn("PYROLANE_INJECT_FAULT is not processor:every; no fault is injected.");
     else if (inject->Every > 0)
-        LogInfo(QString("Testing the checks: one result in %1 on cpu%2 is made wrong.")
+        LogInfo(QString("Testing the checks: one result in %1 on %2 is made wrong.")
                     .arg(inject->Every)
-                    .arg(inject->Cpu));
+                    .arg(ProcessorName(cpus, inject->Cpu)));
     FTests = std::make_unique<TRunController>(
         &FWorkers, cpus, [] { return TProcessorMonitor(TCoreRows::Root).Sample(); },
         inject.value_or(RFaultInjection{}));
@@ -329,6 +340,11 @@ void TMainForm::btnTaskMgrClick() {
     ExecuteShell(GetTaskManagerPath(), GetTaskManagerParams(), true, SW_SHOWNORMAL);
 }
 
+void TMainForm::CloseUnattended() {
+    FUnattended = true;
+    close();
+}
+
 bool TMainForm::FormCloseQuery() {
     setWindowTitle("Stopping tests...");
     // The log window goes with the main window, so nothing keeps the
@@ -345,6 +361,6 @@ void TMainForm::FormDestroy() {
     LogInfo("Closing: every test stopped.");
     SaveFormState(this, flPosOnly);
     pnlRunOptions->Save();
-    if (RandomDraw() == 1)
+    if (!FUnattended && RandomDraw() == 1)
         OpenURL(HomePage());
 }

@@ -48,6 +48,11 @@ public:
     // "Wrong CPU core!" for a processor that does not exist.
     void RunThread(quint16 CoreID, bool Run);
 
+    // Closes as the close button does, for a termination signal or the end of the session: with
+    // nobody there to see the page of similar tools, or to answer a box when it cannot be
+    // opened, the closing makes no visit, so the program always gets to its end.
+    void CloseUnattended();
+
     // "1" for a ticked box and "0" for a cleared one, Core 1 rightmost.
     QString BuildMask() const;
 
@@ -94,6 +99,7 @@ private:
     void FormDestroy();
 
     int FCoreCount = 0;
+    bool FUnattended = false;
     TCoreWorkers FWorkers;
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;

@@ -21,11 +21,16 @@ PYRO_DEFINE_VERSION_RECORD(PYRO_VERSION_MAJOR, PYRO_VERSION_MINOR, PYRO_VERSION_
 
 namespace {
 
+// A close asked for by a signal. One that came while the main window was still being made (a
+// box during the loading runs the event loop) closes the window as soon as it exists.
+bool CloseRequested = false;
+
 // What the close button does: the tests stop, and the placement, the options and the settings
 // are saved on the way out.
 void CloseMainWindow() {
+    CloseRequested = true;
     if (MainForm)
-        MainForm->close();
+        MainForm->CloseUnattended();
 }
 
 // Builds the application object and the main window, runs the event loop and
@@ -35,17 +40,20 @@ int Run(TApplication& application) {
     auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
     AppData = appData.get();
     AppData->SetLogWindowFactory(&TfrmRamLog::CreateAttached);
+    // kill, Ctrl+C, a closed terminal and the end of the desktop session close the window as a
+    // user would, instead of ending the program where it stands. Watched before the window
+    // shows: one that can be seen can be sent a signal.
+    TTerminationSignals termination;
+    QObject::connect(&termination, &TTerminationSignals::Received, CloseMainWindow);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                     [](QSessionManager&) { CloseMainWindow(); });
     AppData->CreateMainForm(MainForm, true, false, flPosOnly);
     // A closed main window ends the program, also when another window of it is still up (a log
     // window the window manager holds maximised) or the main one was never shown.
     QObject::connect(MainForm, &TForm::Closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // kill, Ctrl+C, a closed terminal and the end of the desktop session close the window as a
-    // user would, instead of ending the program where it stands.
-    TTerminationSignals termination;
-    QObject::connect(&termination, &TTerminationSignals::Received, CloseMainWindow);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest,
-                     [](QSessionManager&) { CloseMainWindow(); });
+    if (CloseRequested)
+        CloseMainWindow();
     const int result = application.exec();
     delete MainForm;
     MainForm = nullptr;

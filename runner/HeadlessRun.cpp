@@ -121,11 +121,11 @@ std::chrono::nanoseconds SteadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch());
 }
 
-QString CpuList(const std::vector<int>& Cpus) {
-    QStringList list;
-    for (int cpu : Cpus)
-        list << QString::number(cpu);
-    return list.join(QLatin1Char(','));
+QString CoreList(const TRunController& Engine, const std::vector<int>& Boxes) {
+    QStringList names;
+    for (int box : Boxes)
+        names << Engine.CoreName(box);
+    return names.join(QStringLiteral(", "));
 }
 
 // The box of each chosen processor, numbered as the window numbers them: by
@@ -291,7 +291,7 @@ int THeadlessRun::Execute() {
         what += QStringLiteral(" (checks nothing)");
     const QString opening =
         QStringLiteral("Testing processors %1: %2 at %3 %%4%5")
-            .arg(CpuList(FOptions.Cpus), what)
+            .arg(CoreList(engine, state.Boxes), what)
             .arg(FOptions.Level)
             .arg(FOptions.DurationSeconds
                      ? QStringLiteral(" for %1").arg(Clock(*FOptions.DurationSeconds))
@@ -381,7 +381,10 @@ int THeadlessRun::Execute() {
     // worth having when the metrics folder is gone.
     const bool metricsWritten = WriteMetrics(engine, state, result, runState);
     const bool htmlWritten = WriteHtml(state, result);
-    if (!WriteReport(state, result) || !metricsWritten || !htmlWritten)
+    const bool reportWritten = WriteReport(state, result);
+    // A wrong result is the verdict an operator must not miss: it wins over a
+    // file that was not written, which the messages already tell.
+    if (!(reportWritten && metricsWritten && htmlWritten) && !failed)
         return ExitNotWritten;
     if (failed)
         return ExitErrors;

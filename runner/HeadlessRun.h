@@ -41,8 +41,8 @@ struct RRunState;
 // ExitBadUse when nothing started; ExitInterrupted when a signal cut a run
 // with a duration short (the report says it is incomplete); ExitNotWritten
 // when the report, the log, the HTML report or the metrics at the end could
-// not be written. Wrong results and hardware
-// errors win over an interruption.
+// not be written. Wrong results and hardware errors win over both; a file not
+// written wins over an interruption.
 //
 // Output to a reader that went away is dropped: SIGPIPE is ignored (see
 // BlockStopSignals), so the run and its report go on.

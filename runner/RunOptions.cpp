@@ -275,10 +275,11 @@ QString RunHelpText() {
         "  0  the whole duration ran (without --duration: until a signal) and every\n"
         "     checked result was right (spin checks nothing)\n"
         "  1  a wrong result was found, or the hardware reported an error: a machine check\n"
-        "     or a memory error (this wins over 3)\n"
+        "     or a memory error (this wins over 3 and 4)\n"
         "  2  a bad option, or the run could not start: nothing was tested\n"
         "  3  interrupted before the duration ended; the report says it is incomplete\n"
-        "  4  the report, the log, the HTML report or the metrics could not be written\n");
+        "  4  the report, the log, the HTML report or the metrics could not be written\n"
+        "     (this wins over 3)\n");
 }
 
 QString RunVersionText() {

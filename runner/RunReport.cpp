@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -49,6 +50,11 @@ QJsonValue Optional(const auto& Value) {
 
 QJsonValue OptionalCount(const std::optional<std::uint64_t>& Count) {
     return Count ? QJsonValue(static_cast<double>(*Count)) : QJsonValue();
+}
+
+// Null where nothing was checked: a 0 there would read as every result right.
+QJsonValue CheckedCount(bool Checked, std::uint64_t Count) {
+    return Checked ? QJsonValue(static_cast<double>(Count)) : QJsonValue();
 }
 
 QJsonObject OptionsJson(const RRunOptions& Options) {
@@ -100,9 +106,9 @@ QJsonObject WorkloadJson(const RWorkloadResult& Result) {
             {QStringLiteral("checked"), checked},
             {QStringLiteral("secondsTested"), Seconds(Result.Counts)},
             {QStringLiteral("results"), static_cast<double>(Result.Counts.Results)},
-            {QStringLiteral("errors"), static_cast<double>(Result.Counts.Errors)},
+            {QStringLiteral("errors"), CheckedCount(checked, Result.Counts.Errors)},
             {QStringLiteral("errorsNotDetailed"),
-             static_cast<double>(Result.Counts.Errors - Result.Details.size())},
+             CheckedCount(checked, Result.Counts.Errors - Result.Details.size())},
             {QStringLiteral("rate"), rate},
             {QStringLiteral("rateUnit"), QString::fromLatin1(RateUnit(Result.Workload))},
             {QStringLiteral("errorDetails"), details}};
@@ -172,7 +178,7 @@ QJsonObject ProcessorJson(const RProcessorResult& Result) {
             {QStringLiteral("checked"), Result.Checked()},
             {QStringLiteral("secondsTested"), Seconds(totals)},
             {QStringLiteral("results"), static_cast<double>(totals.Results)},
-            {QStringLiteral("errors"), static_cast<double>(totals.Errors)},
+            {QStringLiteral("errors"), CheckedCount(Result.Checked(), totals.Errors)},
             {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
             {QStringLiteral("stoppedAtC"), Optional(Result.StoppedAtC)},
             {QStringLiteral("machineChecks"), CountJson(Result.MachineChecks)},
@@ -229,7 +235,9 @@ QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
          static_cast<double>(Result.Started.msecsTo(Result.Ended)) / 1000.0},
         {QStringLiteral("endedBy"), Result.EndedBy},
         {QStringLiteral("complete"), Result.Complete},
-        {QStringLiteral("errors"), static_cast<double>(Result.Errors())},
+        {QStringLiteral("errors"),
+         CheckedCount(std::ranges::any_of(Result.Processors, &RProcessorResult::Checked),
+                      Result.Errors())},
         {QStringLiteral("processors"), processors},
         {QStringLiteral("hardware"), HardwareJson(Result.Hardware)}};
     return QJsonDocument(report).toJson(QJsonDocument::Indented);

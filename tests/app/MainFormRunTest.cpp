@@ -141,6 +141,11 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
     EXPECT_EQ(Row(2)->Errors(), 0u);
     EXPECT_TRUE(Row(2)->styleSheet().isEmpty());
     EXPECT_FALSE(AppLogLines()
+                     .filter(QStringLiteral("Testing the checks: one result in 5 on Core 1 (cpu%1) "
+                                            "is made wrong.")
+                                 .arg(OnlineProcessorIds()[0]))
+                     .isEmpty());
+    EXPECT_FALSE(AppLogLines()
                      .filter(QRegularExpression("^Errors: .* Core 1 \\(cpu\\d+\\), Integer: "
                                                 "wrong result in batch \\d+"))
                      .isEmpty());

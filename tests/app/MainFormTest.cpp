@@ -135,6 +135,21 @@ TEST_F(MainFormTest, OneDrawInFiftyVisitsTheSimilarToolsPage) {
     }
 }
 
+// A closing asked by a termination signal or the session's end saves as any other but makes no
+// visit, even on the draw that would: nobody is there to see the page, or to answer the box that
+// says it could not be opened, and that box would keep the program from its end.
+TEST_F(MainFormTest, AnUnattendedClosingMakesNoVisit) {
+    TMainForm::RandomDraw = [] { return 1; };
+    Launches.Result = 31; // no browser to open the page with
+    Start(1);
+    Form->CloseUnattended();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->windowTitle(), "Stopping tests...");
+    Form.reset();
+    EXPECT_TRUE(Launches.Calls.isEmpty());
+    EXPECT_TRUE(Boxes.Boxes.isEmpty()) << Boxes.LastText().toStdString();
+}
+
 TEST_F(MainFormTest, NewInstanceStartsThisProgramAndFailuresAreShown) {
     Start(1);
     Form->btnNew->click();

@@ -1,6 +1,7 @@
 #include "tests/e2e/XServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,6 +9,10 @@
 #include <stdexcept>
 
 XServer::XServer() {
+    QFile opener(FOpener.filePath("xdg-open"));
+    if (!opener.open(QIODevice::WriteOnly) || opener.write("#!/bin/sh\nexit 0\n") < 0 ||
+        !opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw std::runtime_error("cannot write the stand-in xdg-open");
     FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!FServer.waitForStarted(10000) || !FServer.waitForReadyRead(10000))
         throw std::runtime_error("Xvfb did not start");
@@ -35,8 +40,8 @@ QProcessEnvironment XServer::ProgramEnvironment(const QString& Home, const QStri
         env.remove(name);
     env.insert("DISPLAY", FDisplay);
     env.insert("HOME", Home);
-    if (!Stubs.isEmpty())
-        env.insert("PATH", Stubs + ":" + env.value("PATH"));
+    const QString path = FOpener.path() + ":" + env.value("PATH");
+    env.insert("PATH", Stubs.isEmpty() ? path : Stubs + ":" + path);
     env.insert("QT_QPA_PLATFORM", "xcb");
     // Leaks inside the X and font libraries are not ours to judge here.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");

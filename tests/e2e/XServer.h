@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 struct _XDisplay;
 
@@ -25,7 +26,10 @@ public:
     const QString& Display() const { return FDisplay; }
     // The environment the real program runs in on this server: a throw-away
     // Home, no inherited settings folders or Wayland, the X platform, and
-    // Stubs (when given) first on the path.
+    // Stubs (when given) first on the path. Behind them an xdg-open that
+    // opens nothing: the program's rare visit at closing neither starts a
+    // browser nor, where none is found, leaves a box up that keeps the
+    // program from its end.
     QProcessEnvironment ProgramEnvironment(const QString& Home,
                                            const QString& Stubs = QString()) const;
 
@@ -55,6 +59,7 @@ public:
 private:
     QString Xdotool(const QStringList& Args, QString* Errors = nullptr);
 
+    QTemporaryDir FOpener;
     QProcess FServer;
     QProcess FWindowManager;
     QString FDisplay;

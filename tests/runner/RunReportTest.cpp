@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report's place of each processor in the machine, as the monitor reads it
-// from a fixture tree.
+// from a fixture tree, and its counts of wrong results.
 #include "runner/RunReport.h"
 #include "platform/ProcessorMonitor.h"
 #include "tests/support/Fixtures.h"
@@ -68,6 +68,35 @@ TEST(RunReport, NamesBigAndLittleCoresAndTheirClusters) {
             EXPECT_EQ(entry["cluster"], place.Cluster) << "cpu" << place.Cpu;
         }
     }
+}
+
+// Spin checks nothing: its counts of wrong results are null, never a 0 that reads as every
+// result right; one checked processor makes the run's count a number again.
+TEST(RunReport, ErrorsOfWhatWasNotCheckedAreNull) {
+    const auto processor = [](TWorkload Workload, std::uint64_t Errors) {
+        RProcessorResult result;
+        result.Workloads.push_back({Workload, {.Results = 100, .Errors = Errors, .BusyNs = 1}, {}});
+        return result;
+    };
+    RRunResult spin;
+    spin.Processors = {processor(TWorkload::wlSpin, 0)};
+    const QJsonObject report = QJsonDocument::fromJson(RunReportJson({}, spin)).object();
+    const QJsonObject entry = report["processors"][0].toObject();
+    const QJsonObject workload = entry["workloads"][0].toObject();
+    for (const QJsonValue& errors :
+         {report["errors"], entry["errors"], workload["errors"], workload["errorsNotDetailed"]})
+        EXPECT_TRUE(errors.isNull()) << errors.toDouble();
+    EXPECT_TRUE(report.contains("errors") && entry.contains("errors") &&
+                workload.contains("errors") && workload.contains("errorsNotDetailed"));
+    EXPECT_FALSE(entry["checked"].toBool(true));
+
+    RRunResult mixed;
+    mixed.Processors = {processor(TWorkload::wlSpin, 0), processor(TWorkload::wlFloat, 3)};
+    const QJsonObject both = QJsonDocument::fromJson(RunReportJson({}, mixed)).object();
+    EXPECT_EQ(both["errors"], QJsonValue(3));
+    EXPECT_TRUE(both["processors"][0]["errors"].isNull());
+    EXPECT_EQ(both["processors"][1]["errors"], QJsonValue(3));
+    EXPECT_EQ(both["processors"][1]["workloads"][0]["errorsNotDetailed"], QJsonValue(3));
 }
 
 } // namespace

@@ -49,11 +49,17 @@ protected:
     QString Report() const { return Dir.filePath("run.json"); }
 };
 
-// A clean run: exit 0, a report with every processor's results and no error,
-// and the binary log beside it, readable by the log.
+// A clean run: exit 0, an opening line naming every processor as everything else does, a
+// report with every processor's results and no error, and the binary log beside it, readable
+// by the log.
 TEST_F(RunnerProcess, CleanRunReportsEveryProcessor) {
     const RRun run = RunRunner({"--workload", "float", "--duration", "2s", "--report", Report()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList names;
+    for (const int cpu : OnlineProcessorIds())
+        names << QStringLiteral("Core %1 (cpu%2)").arg(names.size() + 1).arg(cpu);
+    EXPECT_TRUE(run.Out.startsWith("Testing processors " + names.join(", ") + ": Floating point"))
+        << run.Out.toStdString();
     const QJsonObject report = ReadReport(Report());
     EXPECT_EQ(report["endedBy"].toString(), "duration");
     EXPECT_EQ(report["errors"].toInt(), 0);
@@ -154,6 +160,41 @@ TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
     }
 }
 
+// A report or log that cannot be written once the run has begun (a folder took its name) gives 4,
+// and a wrong result wins over it: the messages still say what was not written.
+TEST_F(RunnerProcess, AWrongResultWinsOverAReportNotWritten) {
+    const int target = OnlineProcessorIds().back();
+    const struct {
+        const char* Blocked;
+        bool Fault;
+        int ExitCode;
+        const char* Message;
+    } cases[] = {
+        {"run.json", false, 4, "the report was not written"},
+        {"run.json", true, 1, "the report was not written"},
+        {"run.ramlog", false, 4, "the log was not saved"},
+        {"run.ramlog", true, 1, "the log was not saved"},
+    };
+    for (const auto& row : cases) {
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("PYROLANE_INJECT_FAULT");
+        if (row.Fault)
+            environment.insert("PYROLANE_INJECT_FAULT", QStringLiteral("%1:5").arg(target));
+        process.setProcessEnvironment(environment);
+        process.start(PYRO_RUNNER, {"--cpus", QString::number(target), "--workload", "memory",
+                                    "--duration", "1", "--report", dir.filePath("run.json")});
+        // The opening line comes after the report's folder was checked.
+        ASSERT_TRUE(process.waitForReadyRead(10000)) << row.Blocked;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("%1/inside").arg(row.Blocked)));
+        ASSERT_TRUE(process.waitForFinished(15000)) << row.Blocked;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), row.ExitCode) << row.Blocked << " " << row.Fault;
+        EXPECT_TRUE(err.contains(row.Message)) << err.toStdString();
+    }
+}
+
 // A reader that goes away (as "| head -1" does) loses the output; the run goes
 // on to its end and writes its report.
 TEST_F(RunnerProcess, AClosedOutputNeitherEndsTheRunNorLosesTheReport) {
@@ -185,6 +226,8 @@ TEST_F(RunnerProcess, SpinIsReportedUnchecked) {
     EXPECT_TRUE(run.Out.contains(", nothing checked")) << run.Out.toStdString();
     const QJsonObject processor = ReadReport(Report())["processors"].toArray()[0].toObject();
     EXPECT_FALSE(processor["checked"].toBool(true));
+    EXPECT_TRUE(processor["errors"].isNull());
+    EXPECT_TRUE(ReadReport(Report())["errors"].isNull());
     EXPECT_GT(processor["workloads"].toArray()[0].toObject()["rate"].toDouble(), 0);
     EXPECT_EQ(processor["workloads"].toArray()[0].toObject()["rateUnit"].toString(), "M passes/s");
 }
