@@ -53,8 +53,9 @@ class TSpinWorkers;
 // those are ignored) is a failure of its processor, beside its wrong results;
 // memory errors fail the run but belong to no processor. A box whose
 // processor gets hotter than the limit while it is tested is stopped, as on
-// an error, and the summary says at what temperature. Nothing here touches a widget: the
-// window follows the signals.
+// an error, and the summary says at what temperature.
+//
+// Nothing here touches a widget: the window follows the signals.
 class TRunController final : public QObject {
     Q_OBJECT
 
