@@ -101,10 +101,17 @@ void TCoreRows::Follow(TRunController& Tests) {
         const TCoreMonitor::RExtremes seen = FMonitor.ExtremesOf(core);
         return TRunSummary::RReadings{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
     };
-    Tests.Hardware = [this](int core) {
-        const TCoreRow* row = RowOf(core);
-        return row ? row->HardwareText() : QString();
-    };
+    Tests.MachineChecks = [this](int cpu) { return FHardware.MachineChecks(cpu); };
+    Tests.MemoryErrors = [this] { return FHardware.MemoryErrors(); };
+    Tests.SetTempLimit(FTempLimit);
+    connect(&Tests, &TRunController::RunStarted, this, [this] {
+        if (FStarted)
+            FHardware.Start(Nanoseconds(FClock));
+    });
+    connect(&Tests, &TRunController::LimitStopped, this, [this](int core, int milliC) {
+        if (TCoreRow* row = RowOf(core))
+            row->SetStopReason(QStringLiteral("stopped at ") + TemperatureText(milliC));
+    });
     connect(&Tests, &TRunController::ErrorsChanged, this, [this](int core, quint64 errors) {
         if (TCoreRow* row = RowOf(core))
             row->SetErrors(errors);
@@ -163,7 +170,6 @@ void TCoreRows::Refresh() {
     ShowRates();
     Act(FMonitor.Refresh(FClock.elapsed()));
     Show();
-    StopHotBoxes();
     if (FClock.elapsed() >= FNextHardwareMs)
         WatchHardware();
 }
@@ -172,10 +178,6 @@ void TCoreRows::WatchHardware() {
     if (!FStarted)
         return;
     FNextHardwareMs = FClock.elapsed() + HardwareEveryMs;
-    const bool running = FTests && FTests->Running();
-    if (running && !FRunSeen)
-        FHardware.Start(Nanoseconds(FClock));
-    FRunSeen = running;
     const QStringList lines = FHardware.Poll(Nanoseconds(FClock));
     if (AppData)
         for (const QString& line : lines)
@@ -183,24 +185,10 @@ void TCoreRows::WatchHardware() {
     ShowHardware();
 }
 
-// The hottest reading since a box's test began is above the limit: its test
-// stops at once. The extremes start afresh when the box is ticked again.
-void TCoreRows::StopHotBoxes() {
-    if (!FTempLimit)
-        return;
-    for (std::size_t i = 0; i < FBoxes.size(); ++i) {
-        const int core = static_cast<int>(i) + 1;
-        const std::optional<int> hottest = FMonitor.ExtremesOf(core).HottestMilliC;
-        if (!FBoxes[i]->isChecked() || !hottest || *hottest <= *FTempLimit * 1000)
-            continue;
-        const QString reason = QStringLiteral("stopped at ") + TemperatureText(*hottest);
-        if (AppData)
-            AppData->LogWarn(QStringLiteral("%1 %2, above the limit of %3 \u00b0C")
-                                 .arg(FBoxes[i]->text(), reason)
-                                 .arg(*FTempLimit));
-        FBoxes[i]->setChecked(false);
-        FBoxRows[i]->SetStopReason(reason);
-    }
+void TCoreRows::SetTempLimit(std::optional<int> Celsius) {
+    FTempLimit = Celsius;
+    if (FTests)
+        FTests->SetTempLimit(Celsius);
 }
 
 void TCoreRows::ShowHardware() {

@@ -44,13 +44,12 @@ public:
     void Refresh();
     // Reads what the hardware reports now (the refresh does, once a second):
     // machine checks into the log and their rows, throttle counts into the
-    // rows, the packages' power under the list. A run that began since the
-    // last reading starts the counts afresh.
+    // rows, the packages' power under the list. A run of the followed tests
+    // starts the counts afresh.
     void WatchHardware();
-    // A box whose processor gets hotter than Celsius while its test runs is
-    // cleared, as a user would clear it; its row says why and the log has it.
-    // None: no limit.
-    void SetTempLimit(std::optional<int> Celsius) { FTempLimit = Celsius; }
+    // The followed tests stop a box whose processor gets hotter than Celsius
+    // while its test runs; its row says why. None: no limit.
+    void SetTempLimit(std::optional<int> Celsius);
 
     // Ticks and clears boxes as the pick wants, box by box, as a user would.
     void ApplyPick(TQuickPick Pick);
@@ -62,8 +61,9 @@ public:
     // the other ticked boxes wait for their turn (empty: no cycle).
     void SetCurrent(const QList<int>& CoreNos);
     // The rows show what the tests of Tests find (errors, levels, the core a
-    // cycle tests), clear the boxes it asks to clear, and give it the
-    // extremes the monitor saw for its summary.
+    // cycle tests, a stop at the temperature limit), clear the boxes it asks
+    // to clear, and give it the extremes the monitor saw and what the
+    // hardware reported.
     void Follow(TRunController& Tests);
     // The box that last had the keyboard focus (0: none yet): the selected row.
     int SelectedCore() const { return FSelected; }
@@ -91,7 +91,6 @@ protected:
 private:
     void Act(const RMonitorActions& Actions);
     void ShowHardware();
-    void StopHotBoxes();
     void ShowRates();
     void Show();
     std::vector<RPickBox> CurrentPickBoxes() const;
@@ -102,7 +101,6 @@ private:
     THardwareWatch FHardware;
     qint64 FNextHardwareMs = 0;
     std::optional<int> FTempLimit;
-    bool FRunSeen = false; // a run of the followed tests was going at the last reading
     std::vector<TVellCheckBox*> FBoxes;
     std::vector<TCoreRow*> FBoxRows;    // by box
     std::vector<TCoreRow*> FRowWidgets; // in the monitor's row order, after Start
@@ -110,7 +108,7 @@ private:
     QTimer FTimer;
     QElapsedTimer FClock;
     bool FStarted = false;
-    const TRunController* FTests = nullptr; // followed for the rates, if at all
+    TRunController* FTests = nullptr; // followed, if at all
     int FSelected = 0;
     QList<int> FStep; // the boxes the cycle tests now
 };

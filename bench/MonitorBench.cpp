@@ -6,6 +6,7 @@
 #include "app/CoreMonitor.h"
 #include "app/CoreRows.h"
 #include "app/CoreWorkers.h"
+#include "bench/HardwareTree.h"
 #include "bench/SmokeIterations.h"
 #include "controls/VellCheckBox.h"
 
@@ -37,15 +38,19 @@ QApplication& App() {
     return *app;
 }
 
-// The server fixture in a folder of its own; Step writes the other reading
+// The server fixture in a folder of its own, with the hardware's own sources
+// (throttle counters, memory controllers, energy counters, the kernel log)
+// when asked, as the monitor reads them once a second; Step writes the other reading
 // of proc/stat over it, so every refresh sees the counters move. The file
 // stays the same file, as the kernel's does: a file removed under the
 // monitor's open descriptor would charge its removal to the monitor.
 class Server256 {
 public:
-    Server256() {
+    explicit Server256(bool Hardware = false) {
         std::filesystem::copy(PYRO_FIXTURES "/server256", Dir.path().toStdString(),
                               std::filesystem::copy_options::recursive);
+        if (Hardware)
+            WriteHardwareSources(Dir.path(), 256);
         for (const char* name : {"proc/stat", "proc/stat.later"}) {
             QFile file(Dir.filePath(name));
             if (file.open(QIODevice::ReadOnly))
@@ -145,16 +150,17 @@ void BM_Texts256(benchmark::State& state) {
 BENCHMARK(BM_Texts256)->Unit(benchmark::kMicrosecond);
 
 // The process's own processor time while the window idles with nothing
-// ticked, with the monitor refreshing twice a second (arg 1) or not (arg 0).
+// ticked, with the monitor refreshing twice a second (arg 1), with it and the
+// hardware's sources to read once a second (arg 2), or without it (arg 0).
 // PYRO_MONITOR_SECONDS sets the length (60 by default).
 void BM_IdleCost256(benchmark::State& state) {
     App();
     const int seconds = qEnvironmentVariableIntValue("PYRO_MONITOR_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("PYRO_MONITOR_SECONDS")
                             : 60;
-    Server256 server;
+    Server256 server(state.range(0) == 2);
     Group group(server.Root());
-    if (state.range(0) == 1)
+    if (state.range(0) >= 1)
         group.Rows->Start({});
     for (auto _ : state) {
         // The counters move twice a second, as on a live machine, in both runs.
@@ -174,6 +180,7 @@ void BM_IdleCost256(benchmark::State& state) {
 BENCHMARK(BM_IdleCost256)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

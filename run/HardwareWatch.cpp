@@ -6,17 +6,30 @@
 
 namespace {
 
-QString MachineCheckCountText(std::uint64_t Count, const char* Kind) {
+QString KindCountText(std::uint64_t Count, const char* Kind) {
     return QStringLiteral("%1 %2 machine check%3")
         .arg(Count)
         .arg(QLatin1String(Kind), Count == 1 ? QString() : QStringLiteral("s"));
 }
 
 bool Fails(const RMachineCheckCount& Count, TCorrectedErrors Corrected) {
-    return Count.Uncorrected > 0 || (Corrected == TCorrectedErrors::ceFail && Count.Corrected > 0);
+    return FailingMachineChecks(Count, Corrected) > 0;
 }
 
 } // namespace
+
+std::uint64_t FailingMachineChecks(const RMachineCheckCount& Count, TCorrectedErrors Corrected) {
+    return Count.Uncorrected + (Corrected == TCorrectedErrors::ceFail ? Count.Corrected : 0);
+}
+
+QString MachineCheckCountText(const RMachineCheckCount& Count) {
+    QStringList parts;
+    if (Count.Uncorrected > 0)
+        parts << KindCountText(Count.Uncorrected, "uncorrected");
+    if (Count.Corrected > 0)
+        parts << KindCountText(Count.Corrected, "corrected");
+    return parts.join(QStringLiteral(", "));
+}
 
 QString MachineCheckText(const RMachineCheck& Check) {
     return QStringLiteral("%1 machine check on cpu%2, bank %3: %4")
@@ -101,13 +114,7 @@ bool THardwareWatch::AnyFailure(TCorrectedErrors Corrected) const {
 }
 
 QString THardwareWatch::ErrorText(int Cpu) const {
-    const RMachineCheckCount count = MachineChecks(Cpu);
-    QStringList parts;
-    if (count.Uncorrected > 0)
-        parts << MachineCheckCountText(count.Uncorrected, "uncorrected");
-    if (count.Corrected > 0)
-        parts << MachineCheckCountText(count.Corrected, "corrected");
-    return parts.join(QStringLiteral(", "));
+    return MachineCheckCountText(MachineChecks(Cpu));
 }
 
 QStringList THardwareWatch::Problems() const {

@@ -79,5 +79,10 @@ private:
     std::map<std::size_t, RPowerSum> FPowerSums; // by position in the power monitor's packages
 };
 
+// "1 uncorrected machine check, 2 corrected machine checks"; empty for none.
+QString MachineCheckCountText(const RMachineCheckCount& Count);
+// The machine checks of Count that fail a run.
+std::uint64_t FailingMachineChecks(const RMachineCheckCount& Count, TCorrectedErrors Corrected);
+
 // One machine check in words: where, what kind, and the kernel's text.
 QString MachineCheckText(const RMachineCheck& Check);

@@ -296,10 +296,13 @@ void TRunController::LogMore(int CoreNo, TWorkload Workload, bool Final) {
 void TRunController::Poll() {
     if (!FRunning)
         return;
+    CountHardware();
     StopOnErrors();
     for (int core = 1; core <= CoreCount() && Readings; ++core)
         if (Core(core).Holder != THolder::hoNone)
             FSummary.NoteReadings(core, Readings(core));
+    if (FRunning)
+        StopHot();
     if (FCycle && !FSteps.empty() &&
         Now() - FStepStart >= static_cast<qint64>(FCycleMinutes * MinuteMs))
         MoveCycle((FStep + 1) % FSteps.size());
@@ -320,15 +323,72 @@ void TRunController::StopOnErrors() {
     for (const int core : stop) {
         Core(core).StoppedOnError = true;
         Write(lvWarnings, QString("%1: test stopped on error.").arg(CoreName(core)));
+    }
+    Stop(stop);
+}
+
+// The hottest reading of a box under test is above the limit: its test stops
+// at once. The window's extremes start afresh when a box is ticked again.
+void TRunController::StopHot() {
+    if (!FTempLimit || !Readings)
+        return;
+    std::vector<int> stop;
+    for (int core = 1; core <= CoreCount(); ++core) {
+        if (Core(core).Holder == THolder::hoNone)
+            continue;
+        const std::optional<int> hottest = Readings(core).HottestMilliC;
+        if (!hottest || *hottest <= *FTempLimit * 1000)
+            continue;
+        Core(core).StoppedAtMilliC = *hottest;
+        FSummary.NoteStoppedAt(core, *hottest);
+        Write(lvWarnings, QString("%1 stopped at %2, above the limit of %3 \u00b0C")
+                              .arg(CoreName(core), TemperatureText(*hottest))
+                              .arg(*FTempLimit));
+        emit LimitStopped(core, *hottest);
+        stop.push_back(core);
+    }
+    Stop(stop);
+}
+
+void TRunController::Stop(const std::vector<int>& CoreNos) {
+    for (const int core : CoreNos) {
         emit ClearAsked(core);
         // Without a window to clear the box, the test stops here all the same.
         Tick(core, false);
     }
-    // The errors ended the run: its summary is as due as at the time limit.
-    if (!stop.empty() && !FRunning) {
+    // The stops ended the run: its summary is as due as at the time limit.
+    if (!CoreNos.empty() && !FRunning) {
         FEnd = TEnd::enErrors;
         Summarize();
     }
+}
+
+// Machine checks that count are failures of their box, found as they come.
+void TRunController::CountHardware() {
+    if (!MachineChecks)
+        return;
+    for (int core = 1; core <= CoreCount(); ++core) {
+        if (CpuOf(core) < 0)
+            continue;
+        const std::uint64_t failing = FailingMachineChecks(MachineChecks(CpuOf(core)), FCorrected);
+        RCore& one = Core(core);
+        if (failing <= one.HardwareCounted)
+            continue;
+        FSummary.AddHardwareErrors(core, failing - one.HardwareCounted);
+        one.HardwareCounted = failing;
+    }
+}
+
+// What the hardware said, for the summary: each box's machine checks and the memory's errors.
+void TRunController::NoteHardware() {
+    CountHardware();
+    for (int core = 1; core <= CoreCount() && MachineChecks; ++core)
+        if (CpuOf(core) >= 0)
+            if (const QString text = MachineCheckCountText(MachineChecks(CpuOf(core)));
+                !text.isEmpty())
+                FSummary.NoteHardware(core, text);
+    if (MemoryErrors)
+        FSummary.SetMemoryErrors(MemoryErrors());
 }
 
 void TRunController::ClearAll() {
@@ -360,9 +420,7 @@ void TRunController::Interrupt() {
 }
 
 void TRunController::Summarize() {
-    for (int core = 1; core <= CoreCount() && Hardware; ++core)
-        if (const QString text = Hardware(core); !text.isEmpty())
-            FSummary.NoteHardware(core, text);
+    NoteHardware();
     for (int core = 1; core <= CoreCount(); ++core)
         for (const TWorkload workload : AllWorkloads)
             if (const RWorkCounts counts = Counts(core, workload); counts.BusyNs > 0)
@@ -385,11 +443,14 @@ void TRunController::BeginRun() {
             red.push_back(core);
         Core(core).Counted = 0;
         Core(core).StoppedOnError = false;
+        Core(core).StoppedAtMilliC.reset();
+        Core(core).HardwareCounted = 0;
         Core(core).Tally = {};
     }
     FSummary.Clear();
     for (const int core : red)
         emit ErrorsChanged(core, 0);
+    emit RunStarted();
 }
 
 void TRunController::EndRun() {

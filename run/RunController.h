@@ -3,6 +3,7 @@
 
 #include "log/LogVerbLvl.h"
 #include "run/CoreTest.h"
+#include "run/HardwareWatch.h"
 #include "run/RunSummary.h"
 #include "stress/CoreCycle.h"
 #include "stress/FaultInjection.h"
@@ -44,9 +45,17 @@ class TSpinWorkers;
 // cleared, the time limit is reached, every test stopped on errors or the
 // caller interrupts it; the errors of a run and its tally start afresh. Poll
 // (on a timer of its own, four times a second; the runner and tests call it)
-// reads the workers' new errors, logs them, stops processors on error, moves
-// the cycle on and watches the time limit. Nothing here touches a widget: the
-// window follows the signals.
+// reads the workers' new errors, logs them, stops processors on error or past
+// the temperature limit, counts the machine checks the hardware reported,
+// moves the cycle on and watches the time limit.
+//
+// Hardware: a machine check that counts (uncorrected, or corrected unless
+// those are ignored) is a failure of its processor, beside its wrong results;
+// memory errors fail the run but belong to no processor. A box whose
+// processor gets hotter than the limit while it is tested is stopped, as on
+// an error, and the summary says at what temperature.
+//
+// Nothing here touches a widget: the window follows the signals.
 class TRunController final : public QObject {
     Q_OBJECT
 
@@ -60,6 +69,7 @@ public:
     using TLogSink = std::function<void(TLogVerbLvl Level, const QString& Text)>;
     using TTestMaker = std::function<std::unique_ptr<TCoreTest>(
         int Cpu, TWorkload Workload, int Level, TStopOnError StopOnError)>;
+    // enErrors: every test stopped on errors or at the temperature limit.
     enum class TEnd { enNone, enTimeUp, enErrors, enInterrupted, enCleared };
 
     // Box k loads processor Cpus[k - 1] (a system id; -1 when the system named
@@ -78,9 +88,10 @@ public:
     TTestMaker MakeTest;
     // Extremes seen on a box's processor, for the summary; empty by default.
     std::function<TRunSummary::RReadings(int CoreNo)> Readings;
-    // What the hardware said of a box's processor in the run, for the
-    // summary ("2 corrected machine checks"); empty when nothing. None by default.
-    std::function<QString(int CoreNo)> Hardware;
+    // The machine checks the hardware reported on a system processor this
+    // run, and the memory controllers' errors; none by default.
+    std::function<RMachineCheckCount(int Cpu)> MachineChecks;
+    std::function<RMachineCheckCount()> MemoryErrors;
 
     int CoreCount() const { return static_cast<int>(FCores.size()); }
     int CpuOf(int CoreNo) const;
@@ -100,6 +111,9 @@ public:
     void SetRunMinutes(double Minutes) { FRunMinutes = Minutes; }
     // Cycling tests the chosen boxes one physical core at a time, Minutes each.
     void SetCycle(bool On, double Minutes, TCycleThreads Threads);
+    // A box tested hotter than Celsius is stopped; none: no limit.
+    void SetTempLimit(std::optional<int> Celsius) { FTempLimit = Celsius; }
+    void SetCorrectedErrors(TCorrectedErrors Corrected) { FCorrected = Corrected; }
 
     void Poll();
     // Ends the run before its time: every test stops and the run is summed up.
@@ -117,6 +131,12 @@ public:
     RWorkCounts Counts(int CoreNo, TWorkload Workload) const;
     // Box CoreNo was stopped on a wrong result this run.
     bool StoppedOnError(int CoreNo) const { return Valid(CoreNo) && Core(CoreNo).StoppedOnError; }
+    // The temperature box CoreNo was stopped at this run, if it was.
+    std::optional<int> StoppedAtMilliC(int CoreNo) const {
+        return Valid(CoreNo) ? Core(CoreNo).StoppedAtMilliC : std::nullopt;
+    }
+    // Wrong results and machine checks that count, of box CoreNo this run.
+    std::uint64_t Failures(int CoreNo) const { return FSummary.Failures(CoreNo); }
     // The wrong results of box CoreNo and Workload logged in full this run.
     const std::vector<RStressError>& Details(int CoreNo, TWorkload Workload) const;
     // The boxes tested now by the cycle; empty when not cycling.
@@ -131,9 +151,13 @@ signals:
     void LevelChanged(int CoreNo, int Level);
     // The cycle moved on to these boxes (empty: the cycle ended).
     void StepChanged(const QList<int>& CoreNos);
+    // A run began: the hardware's counts start afresh.
+    void RunStarted();
     // The box must be cleared, as a user would clear it: its processor stopped
-    // on an error, or the time is up.
+    // on an error or at the temperature limit, or the time is up.
     void ClearAsked(int CoreNo);
+    // The box's processor was hotter than the limit, at MilliC; it is cleared next.
+    void LimitStopped(int CoreNo, int MilliC);
     // The time limit, errors or an interruption ended the run; Summary is its text.
     void RunEnded(const QString& Summary);
 
@@ -155,6 +179,8 @@ private:
         std::uint64_t Counted = 0; // errors counted this run
         bool StopDue = false;      // it found an error as its worker was taken away
         bool StoppedOnError = false;
+        std::optional<int> StoppedAtMilliC;
+        std::uint64_t HardwareCounted = 0; // machine checks counted this run
         std::array<RWorkTally, WorkloadCount> Tally;
     };
 
@@ -176,6 +202,10 @@ private:
     void BeginRun();
     void EndRun();
     void StopOnErrors();
+    void StopHot();
+    void Stop(const std::vector<int>& CoreNos);
+    void CountHardware();
+    void NoteHardware();
     void PlanCycle();
     void MoveCycle(std::size_t Step);
     std::vector<int> ChosenCpus() const;
@@ -190,6 +220,8 @@ private:
     TWorkload FWorkload = TWorkload::wlSpin;
     bool FStopOnError = false;
     double FRunMinutes = 0;
+    std::optional<int> FTempLimit;
+    TCorrectedErrors FCorrected = TCorrectedErrors::ceFail;
     bool FRunning = false;
     bool FEnding = false; // the run is ending: the boxes are being cleared
     bool FShutDown = false;

@@ -22,6 +22,16 @@ TRunSummary::RReadings Merged(const TRunSummary::RReadings& a, const TRunSummary
             Merge(a.HottestMilliC, b.HottestMilliC, high)};
 }
 
+// "1 uncorrected error and 2 corrected errors".
+QString MemoryErrorText(const RMachineCheckCount& Errors) {
+    QStringList parts;
+    for (const auto& [count, kind] :
+         {std::pair{Errors.Uncorrected, "uncorrected"}, std::pair{Errors.Corrected, "corrected"}})
+        if (count > 0)
+            parts << QString("%1 %2 error%3").arg(count).arg(kind, count == 1 ? "" : "s");
+    return parts.join(" and ");
+}
+
 } // namespace
 
 void TRunSummary::AddTested(int CoreNo, qint64 Ms) {
@@ -30,6 +40,14 @@ void TRunSummary::AddTested(int CoreNo, qint64 Ms) {
 
 void TRunSummary::AddErrors(int CoreNo, std::uint64_t Errors) {
     FCores[CoreNo].Errors += Errors;
+}
+
+void TRunSummary::AddHardwareErrors(int CoreNo, std::uint64_t Errors) {
+    FCores[CoreNo].HardwareErrors += Errors;
+}
+
+void TRunSummary::NoteStoppedAt(int CoreNo, int MilliC) {
+    FCores[CoreNo].StoppedAtMilliC = MilliC;
 }
 
 void TRunSummary::NoteWorkload(int CoreNo, TWorkload Workload) {
@@ -53,6 +71,11 @@ void TRunSummary::NoteReadings(int CoreNo, const RReadings& Readings) {
 std::uint64_t TRunSummary::Errors(int CoreNo) const {
     const auto at = FCores.find(CoreNo);
     return at == FCores.end() ? 0 : at->second.Errors;
+}
+
+std::uint64_t TRunSummary::Failures(int CoreNo) const {
+    const auto at = FCores.find(CoreNo);
+    return at == FCores.end() ? 0 : at->second.Errors + at->second.HardwareErrors;
 }
 
 TRunSummary::RReadings TRunSummary::Readings(int CoreNo) const {
@@ -83,13 +106,18 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
             const RCore& one = at->second;
             // The boxes of a group are tested together: the group's time is theirs.
             all.TestedMs = std::max(all.TestedMs, one.TestedMs);
-            all.Errors += one.Errors;
+            all.Errors += one.Errors + one.HardwareErrors;
             all.Workloads.insert(one.Workloads.begin(), one.Workloads.end());
             for (const auto& [workload, counts] : one.Counts)
                 all.Counts[workload] += counts;
             all.Readings = Merged(all.Readings, one.Readings);
+            QStringList said;
             if (!one.Hardware.isEmpty())
-                hardware << (group.size() > 1 ? Name(core) + " " + one.Hardware : one.Hardware);
+                said << one.Hardware;
+            if (one.StoppedAtMilliC)
+                said << "stopped at " + TemperatureText(*one.StoppedAtMilliC);
+            for (const QString& text : said)
+                hardware << (group.size() > 1 ? Name(core) + " " + text : text);
         }
         if (all.TestedMs <= 0 && all.Errors == 0)
             continue;
@@ -115,5 +143,7 @@ QString TRunSummary::Text(const std::vector<std::vector<int>>& Groups, qint64 Ru
                          ClockText(*all.Readings.HighKHz);
         lines << names.join(" + ") + ": " + parts.join(", ") + ".";
     }
+    if (const QString memory = MemoryErrorText(FMemoryErrors); !memory.isEmpty())
+        lines << "Memory: " + memory + ", not tied to any processor.";
     return lines.join('\n');
 }

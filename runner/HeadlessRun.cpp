@@ -201,7 +201,6 @@ struct RRunState {
     TClock::time_point NextStatus;
     THardwareWatch Hardware;
     TClock::time_point NextHardware;
-    std::map<int, double> StoppedAtC; // by box: stopped hotter than the limit
     std::vector<int> Packages;        // the history's packages
     std::unique_ptr<TRunHistory> History;
     TClock::time_point NextMetrics;
@@ -263,15 +262,11 @@ int THeadlessRun::Execute() {
         if (Level >= lvImportant)
             Print(state, Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
     };
-    engine.Hardware = [&state, &engine](int CoreNo) {
-        QStringList parts;
-        if (const QString errors = state.Hardware.ErrorText(engine.CpuOf(CoreNo));
-            !errors.isEmpty())
-            parts << errors;
-        if (const auto stopped = state.StoppedAtC.find(CoreNo); stopped != state.StoppedAtC.end())
-            parts << QStringLiteral("stopped at %1 \u00b0C").arg(stopped->second);
-        return parts.join(QStringLiteral(", "));
-    };
+    engine.MachineChecks = [&state](int Cpu) { return state.Hardware.MachineChecks(Cpu); };
+    engine.MemoryErrors = [&state] { return state.Hardware.MemoryErrors(); };
+    engine.SetTempLimit(FOptions.MaxTempC);
+    engine.SetCorrectedErrors(FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
+                                                             : TCorrectedErrors::ceFail);
     engine.Readings = [&state, &engine](int CoreNo) {
         TRunSummary::RReadings readings;
         if (const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo))) {
@@ -351,11 +346,13 @@ int THeadlessRun::Execute() {
     LogMachineChecks(state, state.Hardware.Poll(SteadyNow()));
 
     const TRunController::TEnd end = engine.LastEnd();
+    const bool anyHot = std::any_of(state.Boxes.begin(), state.Boxes.end(),
+                                    [&engine](int box) { return engine.StoppedAtMilliC(box); });
     result.EndedBy = end == TRunController::TEnd::enInterrupted ? QStringLiteral("signal")
                      : end == TRunController::TEnd::enTimeUp    ? QStringLiteral("duration")
-                     : state.StoppedAtC.empty() ? QStringLiteral("every processor stopped on error")
-                                                : QStringLiteral("every processor stopped on error "
-                                                                 "or at the temperature limit");
+                     : !anyHot ? QStringLiteral("every processor stopped on error")
+                               : QStringLiteral("every processor stopped on error "
+                                                "or at the temperature limit");
     result.Complete = end != TRunController::TEnd::enInterrupted || !FOptions.DurationSeconds;
     NoteResults(engine, state, result);
 
@@ -431,8 +428,8 @@ void THeadlessRun::NoteResults(const TRunController& Engine, const RRunState& St
         processor.Name = Engine.CoreName(box);
         processor.Workload = FOptions.Workload;
         processor.StoppedOnError = Engine.StoppedOnError(box);
-        if (const auto stopped = State.StoppedAtC.find(box); stopped != State.StoppedAtC.end())
-            processor.StoppedAtC = stopped->second;
+        if (const std::optional<int> stopped = Engine.StoppedAtMilliC(box))
+            processor.StoppedAtC = *stopped / 1000.0;
         processor.MachineChecks = State.Hardware.MachineChecks(processor.Cpu);
         processor.Throttles = State.Hardware.Throttles(processor.Cpu);
         const TRunSummary::RReadings seen = Engine.Summary().Readings(box);
@@ -509,32 +506,12 @@ void THeadlessRun::WatchHardware(TRunController& Engine, RRunState& State) {
     LogMachineChecks(State, State.Hardware.Poll(SteadyNow()));
     State.Seen = State.Monitor.Sample();
     NoteHistory(Engine, State);
-    if (FOptions.MaxTempC)
-        StopHotProcessors(Engine, State);
 }
 
 void THeadlessRun::LogMachineChecks(RRunState& State, const QStringList& Lines) {
     for (const QString& line : Lines) {
         State.Log.AddError(line);
         Print(State, QStringLiteral("Error: ") + line);
-    }
-}
-
-// Each processor above the limit is stopped once, as a user would clear its box.
-void THeadlessRun::StopHotProcessors(TRunController& Engine, RRunState& State) {
-    const int limitMilliC = *FOptions.MaxTempC * 1000;
-    for (int box : State.Boxes) {
-        const RProcessorInfo* info = State.Seen.Find(Engine.CpuOf(box));
-        if (State.StoppedAtC.count(box) || !info || !info->TempMilliC ||
-            *info->TempMilliC <= limitMilliC)
-            continue;
-        State.StoppedAtC[box] = *info->TempMilliC / 1000.0;
-        const QString text = QStringLiteral("%1 stopped at %2, above the limit of %3 °C")
-                                 .arg(Engine.CoreName(box), TemperatureText(*info->TempMilliC))
-                                 .arg(*FOptions.MaxTempC);
-        State.Log.AddWarn(text);
-        Print(State, text);
-        Engine.Tick(box, false);
     }
 }
 

@@ -32,9 +32,9 @@ struct RRunState;
 // The hardware's reports (THardwareWatch) are read once a second: each
 // machine check is an error line, and a machine check or memory error fails
 // the run as a wrong result does (corrected ones not with
-// --ignore-corrected-errors). With --max-temp, a processor hotter than the
-// limit has its test stopped, as a user would clear its box; the report says
-// at what temperature.
+// --ignore-corrected-errors). With --max-temp, the engine stops a processor
+// hotter than the limit, as a user would clear its box; the report says at
+// what temperature.
 //
 // Exit status: ExitClean when the whole duration ran (or, without one, until
 // a signal) and every checked result was right; ExitErrors on a wrong result;
@@ -73,7 +73,6 @@ private:
     void Print(const RRunState& State, const QString& Line);
     void WatchHardware(TRunController& Engine, RRunState& State);
     void LogMachineChecks(RRunState& State, const QStringList& Lines);
-    void StopHotProcessors(TRunController& Engine, RRunState& State);
     bool StartProblem();
     void NoteResults(const TRunController& Engine, const RRunState& State,
                      RRunResult& Result) const;

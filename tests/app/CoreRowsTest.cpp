@@ -5,6 +5,7 @@
 #include "app/QuickPicks.h"
 #include "controls/VellCheckBox.h"
 #include "log/RamLog.h"
+#include "run/RunController.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/QtPrinters.h"
@@ -125,10 +126,12 @@ TEST_F(CoreRowsTest, TheTemperatureLimitStopsTheHotProcessorOnly) {
     for (int i = 0; i < 40 && Box(1)->isChecked(); ++i) {
         QThread::msleep(50);
         Form->CoreRows()->Refresh();
+        Form->Tests()->Poll();
     }
     EXPECT_FALSE(Box(1)->isChecked());
     EXPECT_EQ(RowOfBox(1)->StatusText(), "stopped at 64 \u00b0C");
-    EXPECT_TRUE(Log().contains("Core 1 stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
+    EXPECT_TRUE(
+        Log().contains("Core 1 (cpu0) stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
         << Log().toStdString();
     EXPECT_TRUE(Box(5)->isChecked());
     Box(1)->click(); // ticked again: the reason goes

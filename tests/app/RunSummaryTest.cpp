@@ -45,17 +45,34 @@ TEST(RunSummary, GroupsMergeTheirReadingsAndUntestedBoxesAreLeftOut) {
               "Test run of 0:45.\n"
               "Core 2 + Core 3: tested 0:45, Integer, Cache and memory, 3 errors, hottest 76 "
               "\u00b0C.");
-    // What the hardware said stands beside the errors, per box in a group.
+    // What the hardware said stands beside the errors, per box in a group; the
+    // machine checks that fail a box count among its errors.
     summary.NoteHardware(2, "2 corrected machine checks");
-    summary.NoteHardware(3, "stopped at 96 \u00b0C");
+    summary.AddHardwareErrors(2, 2);
+    summary.NoteStoppedAt(3, 95600);
+    EXPECT_EQ(summary.Failures(2), 3u);
+    EXPECT_EQ(summary.Errors(2), 1u);
     EXPECT_EQ(summary.Text({{2}}, 45'000),
               "Test run of 0:45.\n"
-              "Core 2: tested 0:45, Integer, 1 error, 2 corrected machine checks, hottest 76 "
+              "Core 2: tested 0:45, Integer, 3 errors, 2 corrected machine checks, hottest 76 "
               "\u00b0C.");
     EXPECT_EQ(summary.Text({{2, 3}}, 45'000),
               "Test run of 0:45.\n"
-              "Core 2 + Core 3: tested 0:45, Integer, Cache and memory, 3 errors, Core 2 2 "
+              "Core 2 + Core 3: tested 0:45, Integer, Cache and memory, 5 errors, Core 2 2 "
               "corrected machine checks, Core 3 stopped at 96 \u00b0C, hottest 76 \u00b0C.");
+    // A box that only ran Spin but failed by the hardware is not "nothing
+    // checked"; one nothing was tested on is listed when it failed.
+    summary.NoteWorkload(5, TWorkload::wlSpin);
+    summary.AddTested(5, 10'000);
+    summary.AddHardwareErrors(5, 1);
+    summary.AddHardwareErrors(6, 1);
+    EXPECT_EQ(summary.Text({{5}, {6}}, 10'000),
+              "Test run of 0:10.\nCore 5: tested 0:10, Spin, 1 error.\n"
+              "Core 6: tested 0:00, 1 error.");
+    // Memory errors close the summary, on no box.
+    summary.SetMemoryErrors({1, 0});
+    EXPECT_TRUE(
+        summary.Text({{1}}, 0).endsWith("\nMemory: 1 corrected error, not tied to any processor."));
     summary.Clear();
     EXPECT_EQ(summary.Text({{1}}, 0), "Test run of 0:00.");
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -260,6 +261,107 @@ TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
     EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enErrors);
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Engine->Errors(1), 2u);
+}
+
+// The limit stops the hot box only, as on an error: the box is asked to be
+// cleared, the log and the summary say at what temperature, and the last box
+// stopped this way ends the run with its summary. A box the cycle keeps
+// waiting is not stopped for a reading that is not its test's.
+TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
+    Make();
+    std::map<int, int> hottest{{1, 70000}, {2, 70000}};
+    Engine->Readings = [&hottest](int core) {
+        return TRunSummary::RReadings{std::nullopt, std::nullopt, hottest[core]};
+    };
+    QList<int> cleared;
+    QObject::connect(Engine.get(), &TRunController::ClearAsked,
+                     [&cleared](int core) { cleared << core; });
+    Engine->SetWorkload(TWorkload::wlInteger);
+    Engine->SetTempLimit(90);
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    hottest[2] = 90000; // at the limit is not past it
+    Engine->Poll();
+    EXPECT_TRUE(cleared.isEmpty());
+
+    hottest[2] = 91400;
+    Clock += 30000;
+    Engine->Poll();
+    EXPECT_EQ(cleared, QList<int>{2});
+    EXPECT_TRUE(Made[1]->Waited);
+    EXPECT_FALSE(Made[0]->Waited);
+    EXPECT_EQ(Engine->StoppedAtMilliC(2), 91400);
+    EXPECT_FALSE(Engine->StoppedAtMilliC(1));
+    EXPECT_TRUE(
+        Lines.contains(QString::number(lvWarnings) +
+                       " Core 2 (cpu6) stopped at 91 \u00b0C, above the limit of 90 \u00b0C"))
+        << Lines.join('\n').toStdString();
+    EXPECT_TRUE(Engine->Running());
+
+    hottest[1] = 95000;
+    Clock += 30000;
+    Engine->Poll();
+    EXPECT_FALSE(Engine->Running());
+    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enErrors);
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 0:30, Integer, 0 errors, stopped at 91 "
+                                  "\u00b0C, hottest 91 \u00b0C."))
+        << Ended[0].toStdString();
+    EXPECT_TRUE(Ended[0].contains("Core 1 (cpu4): tested 1:00, Integer, 0 errors, stopped at 95"))
+        << Ended[0].toStdString();
+
+    // A new run starts with no stop noted; the cycle's waiting box is left alone.
+    Engine->SetCycle(true, 1, TCycleThreads::ctAllThreads);
+    hottest = {{1, 60000}, {2, 99000}};
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    EXPECT_FALSE(Engine->StoppedAtMilliC(1));
+    ASSERT_EQ(Engine->CurrentStep(), std::vector<int>{1});
+    Engine->Poll();
+    EXPECT_TRUE(Engine->Running());
+    EXPECT_FALSE(Engine->StoppedAtMilliC(2));
+}
+
+// Machine checks that count are failures of their box's processor, found as
+// they come; corrected ones not when ignored. Memory errors fail no box and
+// the summary says so.
+TEST_F(RunEngine, MachineChecksCountAsFailuresOfTheirProcessor) {
+    for (const TCorrectedErrors corrected :
+         {TCorrectedErrors::ceFail, TCorrectedErrors::ceIgnore}) {
+        Ended.clear();
+        Made.clear();
+        Make();
+        std::map<int, RMachineCheckCount> checks;
+        Engine->MachineChecks = [&checks](int cpu) { return checks[cpu]; };
+        Engine->MemoryErrors = [] { return RMachineCheckCount{2, 1}; };
+        Engine->SetCorrectedErrors(corrected);
+        Engine->SetWorkload(TWorkload::wlInteger);
+        int started = 0;
+        QObject::connect(Engine.get(), &TRunController::RunStarted, [&started] { ++started; });
+        Engine->Tick(1, true);
+        Engine->Tick(2, true);
+        EXPECT_EQ(started, 1);
+        checks[6] = {2, 1};
+        Engine->Poll();
+        Made[1]->Find(1);
+        Engine->Poll();
+        const bool fail = corrected == TCorrectedErrors::ceFail;
+        EXPECT_EQ(Engine->Failures(2), fail ? 4u : 2u);
+        EXPECT_EQ(Engine->Errors(2), 1u) << "the wrong results alone";
+        EXPECT_EQ(Engine->Failures(1), 0u);
+        Clock += 60000;
+        Engine->Interrupt();
+        ASSERT_EQ(Ended.size(), 1);
+        EXPECT_TRUE(Ended[0].contains(
+            QString("Core 2 (cpu6): tested 1:00, Integer, %1 errors, 1 uncorrected machine "
+                    "check, 2 corrected machine checks.")
+                .arg(fail ? 4 : 2)))
+            << Ended[0].toStdString();
+        EXPECT_TRUE(Ended[0].contains("Core 1 (cpu4): tested 1:00, Integer, 0 errors."));
+        EXPECT_TRUE(Ended[0].endsWith(
+            "\nMemory: 1 uncorrected error and 2 corrected errors, not tied to any processor."))
+            << Ended[0].toStdString();
+    }
 }
 
 TEST(ReadingTexts, RatesReadInTheirUnits) {

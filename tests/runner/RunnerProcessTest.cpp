@@ -383,9 +383,11 @@ TEST_F(RunnerProcess, AMachineCheckDuringTheRunFailsIt) {
             << run.Out.toStdString();
         EXPECT_TRUE(run.Out.contains("0 wrong result(s), 1 machine check(s)"))
             << run.Out.toStdString();
-        // The summary names it beside the processor's own errors.
+        // The summary names it beside the processor's own errors, and counts
+        // it among them when it fails the run.
         if (cpu == "0") {
-            EXPECT_TRUE(run.Out.contains("0 errors, 1 corrected machine check"))
+            EXPECT_TRUE(run.Out.contains(ignore ? "0 errors, 1 corrected machine check"
+                                                : "1 error, 1 corrected machine check"))
                 << run.Out.toStdString();
         }
         const QJsonObject hardware = ReadReport(Report())["hardware"].toObject();
