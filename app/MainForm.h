@@ -6,7 +6,6 @@
 #include "frame/Form.h"
 
 #include <QRandomGenerator>
-#include <QRect>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class TCoreRows;
 class TRunController;
 class TRunOptionsPanel;
@@ -77,10 +77,13 @@ public:
 protected:
     void LateInit() override;
     bool FormCloseQuery() override;
-    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void CreateControls();
+    void LayOut();
+    // Keeps the processor list as wide as its rows need.
+    void FitRows();
     void CreateCoreBoxes();
     void SetTabOrder();
     void CreateTests();
@@ -95,6 +98,7 @@ private:
 
     int FCoreCount = 0;
     TCoreWorkers FWorkers;
+    QScrollArea* FScroller = nullptr;
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;
     std::unique_ptr<TRunController> FTests;
