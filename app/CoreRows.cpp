@@ -166,6 +166,7 @@ void TCoreRows::Refresh() {
     StopHotBoxes();
     if (FClock.elapsed() >= FNextHardwareMs)
         WatchHardware();
+    emit Refreshed();
 }
 
 void TCoreRows::WatchHardware() {

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/CoreRows.h"
+#include "app/GraphsForm.h"
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
 #include "app/RunOptionsPanel.h"
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <limits>
 
 TMainForm* MainForm = nullptr;
 
@@ -145,6 +147,7 @@ void TMainForm::CreateControls() {
     btnNew = MakeButton(this, "New instance", "Start an instance of itself");
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
     btnLog = MakeButton(this, "Log", "Show the log");
+    btnGraphs = MakeButton(this, "Graphs", "Show the readings over time");
     chkStartAtLogOn = new QCheckBox("Start at log-on", this);
     chkStartAtLogOn->setToolTip("Start this program when you log on to the desktop");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
@@ -152,6 +155,7 @@ void TMainForm::CreateControls() {
     connect(btnNew, &QPushButton::clicked, this, &TMainForm::btnNewClick);
     connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
     connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
+    connect(btnGraphs, &QPushButton::clicked, this, &TMainForm::btnGraphsClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -174,8 +178,8 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, chkStartAtLogOn, btnNew, edtMask,
-                               btnTaskMgr, lblHomePage});
+    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, btnGraphs, chkStartAtLogOn, btnNew,
+                               edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -198,6 +202,7 @@ void TMainForm::LayOut() {
     column->addWidget(btnStopAll);
     column->addSpacing(15);
     column->addWidget(btnLog);
+    column->addWidget(btnGraphs);
     column->addSpacing(5);
     column->addWidget(chkStartAtLogOn);
     column->addStretch(1);
@@ -251,6 +256,9 @@ void TMainForm::LateInit() {
     SetTabOrder();
     FWorkers.Create(FCoreCount);
     CreateTests();
+    FSamples = TGraphSamples(FCoreCount);
+    FSamplesClock.start();
+    connect(FRows, &TCoreRows::Refreshed, this, &TMainForm::RecordReadings);
     FRows->Start(FWorkers.PinRefused());
     show();
     lblHomePage->SetLink(HomePage());
@@ -345,6 +353,39 @@ void TMainForm::btnNewClick() {
 
 void TMainForm::btnLogClick() {
     AppData->PopUpLogWindow();
+}
+
+// Opens with the ticked boxes' lines; the list picks others.
+void TMainForm::btnGraphsClick() {
+    if (!FGraphs)
+        FGraphs = new TGraphsForm(FSamples, this);
+    std::vector<int> ticked;
+    for (const TVellCheckBox* box : CoreBoxes())
+        if (box->isChecked())
+            ticked.push_back(box->Tag);
+    FGraphs->ShowCores(ticked);
+    FGraphs->show();
+    FGraphs->raise();
+}
+
+void TMainForm::RecordReadings() {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    const TCoreMonitor& monitor = FRows->Monitor();
+    std::vector<RGraphSample> samples(static_cast<std::size_t>(FCoreCount),
+                                      {FSamplesClock.elapsed(), None, None, None});
+    for (int core = 1; core <= FCoreCount; ++core) {
+        const RCoreRowView* row = monitor.RowOf(core);
+        const RProcessorInfo* info = row ? monitor.Snapshot().Find(row->ProcessorId) : nullptr;
+        if (!info)
+            continue;
+        RGraphSample& sample = samples[static_cast<std::size_t>(core - 1)];
+        sample.Load = info->Load ? *info->Load * 100 : None;
+        sample.ClockMHz = info->ClockKHz ? *info->ClockKHz / 1000.0 : None;
+        sample.TempC = info->TempMilliC ? *info->TempMilliC / 1000.0 : None;
+    }
+    FSamples.Add(samples);
+    if (FGraphs && FGraphs->isVisible())
+        FGraphs->Update();
 }
 
 // The setting is saved with the others at closing; the entry changes at once.

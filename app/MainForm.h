@@ -2,9 +2,11 @@
 
 #include "app/CoreMask.h"
 #include "app/CoreWorkers.h"
+#include "app/GraphSamples.h"
 #include "app/SimilarTools.h"
 #include "frame/Form.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class TCoreRows;
+class TGraphsForm;
 class TRunController;
 class TRunOptionsPanel;
 class TQuickPicks;
@@ -59,6 +62,9 @@ public:
     TQuickPicks* QuickPicks() const { return FPicks; }
     // What the ticked boxes run: workload, levels, errors, time limit, cycle.
     TRunController* Tests() const { return FTests.get(); }
+    // The readings kept for the graphs, and their window once opened.
+    const TGraphSamples& Samples() const { return FSamples; }
+    TGraphsForm* Graphs() const { return FGraphs; }
 
     TInternetLabel* lblHomePage = nullptr;
     QLabel* Logo = nullptr;
@@ -70,6 +76,7 @@ public:
     QLineEdit* edtMask = nullptr;
     QPushButton* btnTaskMgr = nullptr;
     QPushButton* btnLog = nullptr;
+    QPushButton* btnGraphs = nullptr;
     // Shows and changes the application's AutoStartUp setting.
     QCheckBox* chkStartAtLogOn = nullptr;
     TRunOptionsPanel* pnlRunOptions = nullptr;
@@ -93,6 +100,9 @@ private:
     void btnNewClick();
     void btnTaskMgrClick();
     void btnLogClick();
+    void btnGraphsClick();
+    // Keeps the readings of a refresh for the graphs.
+    void RecordReadings();
     void chkStartAtLogOnClick();
     void FormDestroy();
 
@@ -102,6 +112,9 @@ private:
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;
     std::unique_ptr<TRunController> FTests;
+    TGraphSamples FSamples{0};
+    QElapsedTimer FSamplesClock;
+    TGraphsForm* FGraphs = nullptr;
 };
 
 // The one main window.

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/CoreRow.h"
 #include "app/CoreRows.h"
+#include "app/GraphsForm.h"
 #include "app/RunOptionsPanel.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -98,6 +100,24 @@ TEST_F(MainFormTest, TickingAndClearingABoxRunsAndSuspendsItsWorker) {
     Box(3)->click();
     EXPECT_EQ(Form->edtMask->text(), "0000");
     EXPECT_EQ(Suspends(3), 1);
+}
+
+// The graphs open with the ticked boxes' lines and are fed by every refresh.
+TEST_F(MainFormTest, GraphsShowTheTickedBoxesAndFollowTheRefreshes) {
+    Start(3);
+    Box(2)->click();
+    Form->btnGraphs->click();
+    ASSERT_NE(Form->Graphs(), nullptr);
+    EXPECT_TRUE(Form->Graphs()->isVisible());
+    QStringList shown;
+    for (int row = 0; row < Form->Graphs()->lstCores->count(); ++row)
+        if (Form->Graphs()->lstCores->item(row)->checkState() == Qt::Checked)
+            shown << Form->Graphs()->lstCores->item(row)->text();
+    EXPECT_EQ(shown, QStringList({"Core 2"}));
+    const std::size_t before = Form->Samples().Of(2).size();
+    Form->CoreRows()->Refresh();
+    EXPECT_EQ(Form->Samples().Of(2).size(), before + 1);
+    Box(2)->click();
 }
 
 TEST_F(MainFormTest, TestAllRunsOnlyTheClearedBoxes) {
@@ -210,8 +230,9 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         {Form->btnStartAll, {139 + Readings, 119, 114, 28}, "Test all", ""},
         {Form->btnStopAll, {139 + Readings, 150, 114, 28}, "Stop all tests", ""},
         {Form->btnLog, {139 + Readings, 196, 114, 28}, "Log", "Show the log"},
+        {Form->btnGraphs, {139 + Readings, 227, 114, 28}, "Graphs", "Show the readings over time"},
         {Form->chkStartAtLogOn,
-         {139 + Readings, 232, 114, 22},
+         {139 + Readings, 263, 114, 22},
          "Start at log-on",
          "Start this program when you log on to the desktop"},
         {Form->btnNew,
@@ -239,7 +260,7 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
 
     // Assistive technology sees each control under its caption.
     for (QWidget* control : std::initializer_list<QWidget*>{
-             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog,
+             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog, Form->btnGraphs,
              Form->chkStartAtLogOn, Form->btnNew, Form->btnTaskMgr, Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
@@ -247,9 +268,9 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),           Box(2),          Form->btnStartAll,
-                        Form->btnStopAll, Form->btnLog,    Form->chkStartAtLogOn,
-                        Form->btnNew,     Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),          Box(2),          Form->btnStartAll,     Form->btnStopAll,
+                        Form->btnLog,    Form->btnGraphs, Form->chkStartAtLogOn, Form->btnNew,
+                        Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
