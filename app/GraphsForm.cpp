@@ -8,11 +8,13 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -31,6 +33,34 @@ double Figure(const RGraphSample& Sample, int Chart) {
     default:
         return Sample.TempC;
     }
+}
+
+// A line has at most twice this many points in view: a chart is a few hundred
+// pixels wide, and fewer points keep an update within a refresh's budget.
+constexpr std::ptrdiff_t Buckets = 150;
+
+using TSampleIt = std::deque<RGraphSample>::const_iterator;
+
+// The lowest and the highest reading of each bucket, in their order, so that a
+// short dip or peak stays visible however long the span.
+void AddBucket(QList<QPointF>& Points, TSampleIt From, TSampleIt To, int Chart,
+               const std::function<double(qint64)>& Seconds) {
+    TSampleIt low = To, high = To;
+    for (TSampleIt it = From; it != To; ++it) {
+        const double value = Figure(*it, Chart);
+        if (std::isnan(value))
+            continue;
+        if (low == To || value < Figure(*low, Chart))
+            low = it;
+        if (high == To || value > Figure(*high, Chart))
+            high = it;
+    }
+    if (low == To)
+        return;
+    const TSampleIt first = std::min(low, high), second = std::max(low, high);
+    Points.append({Seconds(first->Ms), Figure(*first, Chart)});
+    if (second != first)
+        Points.append({Seconds(second->Ms), Figure(*second, Chart)});
 }
 
 QString Number(double Value) {
@@ -61,7 +91,7 @@ TGraphsForm::TGraphsForm(const TGraphSamples& Samples, QWidget* Parent)
     sbTime = new QScrollBar(Qt::Horizontal, this);
     sbTime->setAccessibleName("Time");
     sbTime->setRange(0, 0);
-    connect(sbTime, &QScrollBar::valueChanged, this, &TGraphsForm::ShowRange);
+    connect(sbTime, &QScrollBar::valueChanged, this, &TGraphsForm::Redraw);
     CreateCharts();
 
     auto* charts = new QVBoxLayout;
@@ -94,7 +124,7 @@ void TGraphsForm::CreateCharts() {
         view->setMinimumHeight(120);
         Charts[static_cast<std::size_t>(i)] = view;
     }
-    ShowRange();
+    Redraw();
 }
 
 void TGraphsForm::ShowCores(const std::vector<int>& CoreNos) {
@@ -117,6 +147,7 @@ void TGraphsForm::ChosenChanged() {
     for (int row = 0; row < lstCores->count(); ++row)
         if (lstCores->item(row)->checkState() == Qt::Checked)
             AddLine(row + 1);
+    Redraw();
     Describe();
 }
 
@@ -129,16 +160,9 @@ void TGraphsForm::AddLine(int CoreNo) {
     for (int i = 0; i < gcCount; ++i) {
         auto* series = new QLineSeries;
         series->setName("Core " + QString::number(CoreNo));
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(samples.size()));
-        for (const RGraphSample& sample : samples) {
-            const double value = Figure(sample, i);
-            if (std::isnan(value))
-                continue;
-            points.append({Seconds(sample.Ms), value});
-            line.Stats[static_cast<std::size_t>(i)].Add(value);
-        }
-        series->replace(points);
+        for (const RGraphSample& sample : samples)
+            if (const double value = Figure(sample, i); !std::isnan(value))
+                line.Stats[static_cast<std::size_t>(i)].Add(value);
         QChart* chart = Charts[static_cast<std::size_t>(i)]->chart();
         chart->addSeries(series);
         for (QAbstractAxis* axis : chart->axes())
@@ -156,39 +180,50 @@ void TGraphsForm::Update() {
             continue;
         if (FStartMs < 0)
             FStartMs = samples.front().Ms;
-        AddPoint(line, samples.back());
+        AddStats(line, samples.back());
         FEndSeconds = std::max(FEndSeconds, Seconds(samples.back().Ms));
     }
     const int end = static_cast<int>(std::max(0.0, FEndSeconds - SpanSeconds));
     sbTime->setRange(0, end);
-    if (follow)
+    if (follow) {
+        const QSignalBlocker quiet(sbTime);
         sbTime->setValue(end);
-    ShowRange();
+        Redraw();
+    }
     if (QAccessible::isActive())
         Describe();
 }
 
-// The oldest points go with the samples, so a line never outgrows the buffer.
-void TGraphsForm::AddPoint(RLine& Line, const RGraphSample& Sample) {
-    const auto kept = static_cast<int>(FSamples.Of(Line.CoreNo).size());
-    for (int i = 0; i < gcCount; ++i) {
-        const double value = Figure(Sample, i);
-        if (std::isnan(value))
-            continue;
-        QLineSeries* series = Line.Series[static_cast<std::size_t>(i)];
-        if (series->count() >= kept)
-            series->removePoints(0, series->count() - kept + 1);
-        series->append(Seconds(Sample.Ms), value);
-        Line.Stats[static_cast<std::size_t>(i)].Add(value);
-    }
+void TGraphsForm::AddStats(RLine& Line, const RGraphSample& Sample) {
+    for (int i = 0; i < gcCount; ++i)
+        if (const double value = Figure(Sample, i); !std::isnan(value))
+            Line.Stats[static_cast<std::size_t>(i)].Add(value);
 }
 
 bool TGraphsForm::Following() const {
     return sbTime->value() == sbTime->maximum();
 }
 
-void TGraphsForm::ShowRange() {
+// Each line gets the readings in view, a bucket's lowest and highest at a time.
+void TGraphsForm::Redraw() {
     const double from = sbTime->value();
+    const qint64 fromMs = std::max<qint64>(FStartMs, 0) + static_cast<qint64>(from * 1000);
+    const qint64 toMs = fromMs + static_cast<qint64>(SpanSeconds * 1000);
+    const auto seconds = [this](qint64 Ms) { return Seconds(Ms); };
+    for (RLine& line : FLines) {
+        const std::deque<RGraphSample>& samples = FSamples.Of(line.CoreNo);
+        const auto byTime = [](const RGraphSample& Sample, qint64 Ms) { return Sample.Ms < Ms; };
+        const TSampleIt first = std::lower_bound(samples.begin(), samples.end(), fromMs, byTime);
+        const TSampleIt last = std::lower_bound(first, samples.end(), toMs + 1, byTime);
+        const std::ptrdiff_t step =
+            std::max<std::ptrdiff_t>(1, (last - first + Buckets - 1) / Buckets);
+        for (int i = 0; i < gcCount; ++i) {
+            QList<QPointF> points;
+            for (TSampleIt it = first; it < last; it += std::min(step, last - it))
+                AddBucket(points, it, it + std::min(step, last - it), i, seconds);
+            line.Series[static_cast<std::size_t>(i)]->replace(points);
+        }
+    }
     for (QValueAxis* axis : FTimeAxes)
         axis->setRange(from, from + SpanSeconds);
 }

@@ -55,8 +55,8 @@ private:
     void CreateCharts();
     void ChosenChanged();
     void AddLine(int CoreNo);
-    void AddPoint(RLine& Line, const RGraphSample& Sample);
-    void ShowRange();
+    void AddStats(RLine& Line, const RGraphSample& Sample);
+    void Redraw();
     void Describe();
     double Seconds(qint64 Ms) const;
 

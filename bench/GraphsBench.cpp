@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The graphs window at 256 processors, every line shown, ten minutes of
-// readings at two a second behind it: the cost of one refresh's update (the
-// newest reading added to each of the 768 lines) and of that update together
-// with drawing the window once.
+// The graphs window at 256 processors, ten minutes of readings at two a
+// second behind it, with 16, 64 or all 256 boxes' lines shown: the cost of one
+// refresh's update (the newest reading added to each line of the three charts)
+// and of that update together with drawing the window once.
 #include "app/GraphSamples.h"
 #include "app/GraphsForm.h"
 #include "bench/OffscreenBenchmarks.h"
@@ -27,10 +27,10 @@ struct RFixture {
     TGraphSamples Samples{Cores, Refreshes};
     TGraphsForm Form{Samples};
     qint64 Ms = 0;
-    RFixture() {
+    explicit RFixture(int Shown) {
         for (; Ms < Refreshes * 500; Ms += 500)
             Samples.Add(Refresh(Ms));
-        std::vector<int> all(Cores);
+        std::vector<int> all(static_cast<std::size_t>(Shown));
         std::iota(all.begin(), all.end(), 1);
         Form.ShowCores(all);
         Form.show();
@@ -42,7 +42,7 @@ struct RFixture {
 };
 
 void BM_GraphsUpdate(benchmark::State& State) {
-    RFixture f;
+    RFixture f(static_cast<int>(State.range(0)));
     for (auto _ : State) {
         State.PauseTiming();
         f.Next();
@@ -50,10 +50,10 @@ void BM_GraphsUpdate(benchmark::State& State) {
         f.Form.Update();
     }
 }
-BENCHMARK(BM_GraphsUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphsUpdate)->Arg(16)->Arg(64)->Arg(Cores)->Unit(benchmark::kMillisecond);
 
 void BM_GraphsUpdateAndDraw(benchmark::State& State) {
-    RFixture f;
+    RFixture f(static_cast<int>(State.range(0)));
     QImage image(f.Form.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : State) {
         State.PauseTiming();
@@ -63,7 +63,12 @@ void BM_GraphsUpdateAndDraw(benchmark::State& State) {
         f.Form.render(&image);
     }
 }
-BENCHMARK(BM_GraphsUpdateAndDraw)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GraphsUpdateAndDraw)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(Cores)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 
