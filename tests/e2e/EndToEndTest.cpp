@@ -20,7 +20,7 @@ namespace {
 // the design's 519 and the test options, five lines as tall as the test
 // machine's fonts make them.
 constexpr int WindowWidth = 284 + 336;
-constexpr int WindowHeight = 519 + 121;
+constexpr int WindowHeight = 519 + 120;
 constexpr int Readings = WindowWidth - 284;
 
 // Client-area points of the main window's controls as laid out.
