@@ -116,6 +116,7 @@ void TRunOptionsPanel::LayOut() {
     grid->setVerticalSpacing(2);
     const auto line = [&](int row, std::initializer_list<QWidget*> widgets) {
         auto* strip = new QHBoxLayout;
+        strip->setSpacing(6);
         for (QWidget* widget : widgets)
             strip->addWidget(widget);
         strip->addStretch();
