@@ -93,6 +93,8 @@ public:
     QString PinOutcome(int CoreNo, bool Pinned);
 
     const std::vector<RCoreRowView>& Rows() const { return FRows; }
+    // The system's figures of the last refresh, for the graphs.
+    const RProcessorSnapshot& Snapshot() const { return FSnapshot; }
     // The row of box CoreNo, or null.
     const RCoreRowView* RowOf(int CoreNo) const;
     // What was seen on box CoreNo since its test began (nothing for no such box).

@@ -172,6 +172,7 @@ void TCoreRows::Refresh() {
     Show();
     if (FClock.elapsed() >= FNextHardwareMs)
         WatchHardware();
+    emit Refreshed();
 }
 
 void TCoreRows::WatchHardware() {

@@ -70,6 +70,8 @@ public:
 
 signals:
     void SelectionChanged(int CoreNo);
+    // A refresh read the system and showed its readings.
+    void Refreshed();
 
 public:
     // The whole machine's load, for the window to place.

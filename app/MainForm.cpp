@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/CoreRows.h"
+#include "app/GraphsForm.h"
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
 #include "app/RunOptionsPanel.h"
@@ -20,12 +21,15 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 TMainForm* MainForm = nullptr;
 
@@ -33,33 +37,24 @@ namespace {
 
 constexpr int ClientWidth = 284;
 // The width added to the design for the readings beside the processor boxes
-// and what the tests found there; the group takes it, the controls anchored
-// right move along.
+// and what the tests found there.
 constexpr int ReadingsWidth = 336;
 constexpr int ClientHeight = 519;
 constexpr int LabelHeight = 22;
 constexpr int LogoHeight = 83;
 constexpr int Margin = 3;
-constexpr int CoresWidth = 110;
-// The test options go between the processor group and the logo; the designed
-// controls keep their places above them.
-constexpr int PanelHeight = 104;
-
-// Buttons anchored top and right keep their distance to the right edge.
-// Buttons anchored to the bottom only keep their distance to the bottom and
-// their place in the column right of the processor group; the group takes
-// every added pixel of width, so that place moves with the right edge.
-QRect AnchorTopRight(const QRect& designed, int width) {
-    return designed.translated(width - ClientWidth, 0);
-}
-
-QRect AnchorBottom(const QRect& designed, int width, int height) {
-    return designed.translated(width - ClientWidth, height - ClientHeight);
-}
+// The gap between the link and the processor group. The buttons beside the
+// group keep the design's distances to it, to the right edge, and between
+// them; the lower two keep theirs to the group's bottom.
+constexpr int Gap = 6;
+constexpr int ColumnGap = 26;
+constexpr int ButtonWidth = 114;
+constexpr int ColumnMargins[] = {88, 28, 20}; // top, right, bottom
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint) {
     auto* button = new QPushButton(caption, parent);
     button->setToolTip(hint);
+    button->setMinimumSize(ButtonWidth, 28);
     return button;
 }
 
@@ -120,9 +115,10 @@ TMainForm::TMainForm(QWidget* Parent) : TForm(Parent) {
     ScreenSnap = true;
     SetAlphaBlend(true, 245);
     move(835, 204);
-    setMinimumWidth(ClientWidth + ReadingsWidth);
-    resize(ClientWidth + ReadingsWidth, ClientHeight + PanelHeight);
     CreateControls();
+    LayOut();
+    // The options below take what they need; the rest keeps the design's size.
+    resize(ClientWidth + ReadingsWidth, ClientHeight + pnlRunOptions->sizeHint().height());
 }
 
 TMainForm::~TMainForm() {
@@ -141,15 +137,17 @@ void TMainForm::CreateControls() {
     grpCores = new QGroupBox("Stress core:", this);
     grpCores->setToolTip(
         "Check a box to test its coresponding core. Uncheck to stop the test for that core.");
-    auto* scroller = new QScrollArea(grpCores);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setFocusPolicy(Qt::NoFocus);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FRows = new TCoreRows(scroller);
-    scroller->setWidget(FRows);
+    FScroller = new QScrollArea(grpCores);
+    FScroller->setFrameShape(QFrame::NoFrame);
+    FScroller->setFocusPolicy(Qt::NoFocus);
+    FScroller->setWidgetResizable(true);
+    FScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FRows = new TCoreRows(FScroller);
+    FScroller->setWidget(FRows);
+    // The rows scroll only up and down: the list is never narrower than a row.
+    FRows->installEventFilter(this);
     auto* groupLayout = new QVBoxLayout(grpCores);
-    groupLayout->addWidget(scroller);
+    groupLayout->addWidget(FScroller);
     groupLayout->addWidget(FRows->MachineLabel());
     groupLayout->addWidget(FRows->PowerLabel());
     FRows->Repin = [this](int core, int cpu) { return FWorkers.Repin(core, cpu); };
@@ -160,6 +158,7 @@ void TMainForm::CreateControls() {
     btnNew = MakeButton(this, "New instance", "Start an instance of itself");
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
     btnLog = MakeButton(this, "Log", "Show the log");
+    btnGraphs = MakeButton(this, "Graphs", "Show the readings over time");
     chkStartAtLogOn = new QCheckBox("Start at log-on", this);
     chkStartAtLogOn->setToolTip("Start this program when you log on to the desktop");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
@@ -167,6 +166,7 @@ void TMainForm::CreateControls() {
     connect(btnNew, &QPushButton::clicked, this, &TMainForm::btnNewClick);
     connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
     connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
+    connect(btnGraphs, &QPushButton::clicked, this, &TMainForm::btnGraphsClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -189,30 +189,68 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, chkStartAtLogOn, btnNew, edtMask,
-                               btnTaskMgr, lblHomePage});
+    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, btnGraphs, chkStartAtLogOn, btnNew,
+                               edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
 
-void TMainForm::resizeEvent(QResizeEvent* Event) {
-    TForm::resizeEvent(Event);
-    const int w = width();
-    const int h = height() - PanelHeight;
-    lblHomePage->setGeometry(Margin, Margin, w - 2 * Margin, LabelHeight);
-    const int coresTop = 2 * Margin + LabelHeight + Margin;
-    grpCores->setGeometry(Margin, coresTop, CoresWidth + w - ClientWidth,
-                          h - LogoHeight - coresTop - Margin);
-    btnStartAll->setGeometry(AnchorTopRight({139, 119, 114, 28}, w));
-    btnStopAll->setGeometry(AnchorTopRight({139, 150, 114, 28}, w));
-    btnLog->setGeometry(AnchorTopRight({139, 196, 114, 28}, w));
-    chkStartAtLogOn->setGeometry(AnchorTopRight({139, 232, 130, 22}, w));
-    edtMask->setGeometry(AnchorTopRight({126, 51, 138, 23}, w));
-    lblMask->setGeometry(AnchorTopRight({126, 33, 74, 15}, w));
-    btnNew->setGeometry(AnchorBottom({143, 348, 113, 31}, w, h));
-    btnTaskMgr->setGeometry(AnchorBottom({143, 382, 113, 31}, w, h));
-    pnlRunOptions->setGeometry(0, h - LogoHeight, w, PanelHeight);
-    Logo->setGeometry(0, h + PanelHeight - LogoHeight, w, LogoHeight);
+// The link on top; the processor group, which takes every added pixel, with
+// the buttons beside it; the test options and the logo below.
+void TMainForm::LayOut() {
+    lblHomePage->setMinimumHeight(LabelHeight);
+    Logo->setFixedHeight(LogoHeight);
+    chkStartAtLogOn->setMinimumHeight(22);
+    btnNew->setMinimumHeight(31);
+    btnTaskMgr->setMinimumHeight(31);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    column->setContentsMargins(0, ColumnMargins[0], ColumnMargins[1], ColumnMargins[2]);
+    column->addWidget(lblMask);
+    column->addWidget(edtMask);
+    column->addWidget(btnStartAll);
+    column->addWidget(btnStopAll);
+    column->addSpacing(15);
+    column->addWidget(btnLog);
+    column->addWidget(btnGraphs);
+    column->addSpacing(5);
+    column->addWidget(chkStartAtLogOn);
+    column->addStretch(1);
+    column->addWidget(btnNew);
+    column->addWidget(btnTaskMgr);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(ColumnGap);
+    middle->addWidget(grpCores, 1);
+    middle->addLayout(column);
+
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(Margin, Margin, Margin, 0);
+    top->setSpacing(Gap);
+    top->addWidget(lblHomePage);
+    top->addLayout(middle, 1);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addLayout(top, 1);
+    root->addSpacing(Margin);
+    root->addWidget(pnlRunOptions);
+    root->addWidget(Logo);
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FRows && Event->type() == QEvent::LayoutRequest)
+        FitRows();
+    return TForm::eventFilter(Watched, Event);
+}
+
+void TMainForm::FitRows() {
+    const int width =
+        FRows->minimumSizeHint().width() + FScroller->verticalScrollBar()->sizeHint().width();
+    if (FScroller->minimumWidth() != width)
+        FScroller->setMinimumWidth(width);
 }
 
 void TMainForm::LateInit() {
@@ -229,6 +267,9 @@ void TMainForm::LateInit() {
     SetTabOrder();
     FWorkers.Create(FCoreCount);
     CreateTests();
+    FSamples = TGraphSamples(FCoreCount);
+    FSamplesClock.start();
+    connect(FRows, &TCoreRows::Refreshed, this, &TMainForm::RecordReadings);
     FRows->Start(FWorkers.PinRefused());
     show();
     lblHomePage->SetLink(HomePage());
@@ -323,6 +364,39 @@ void TMainForm::btnNewClick() {
 
 void TMainForm::btnLogClick() {
     AppData->PopUpLogWindow();
+}
+
+// Opens with the ticked boxes' lines; the list picks others.
+void TMainForm::btnGraphsClick() {
+    if (!FGraphs)
+        FGraphs = new TGraphsForm(FSamples, this);
+    std::vector<int> ticked;
+    for (const TVellCheckBox* box : CoreBoxes())
+        if (box->isChecked())
+            ticked.push_back(box->Tag);
+    FGraphs->ShowCores(ticked);
+    FGraphs->show();
+    FGraphs->raise();
+}
+
+void TMainForm::RecordReadings() {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    const TCoreMonitor& monitor = FRows->Monitor();
+    std::vector<RGraphSample> samples(static_cast<std::size_t>(FCoreCount),
+                                      {FSamplesClock.elapsed(), None, None, None});
+    for (int core = 1; core <= FCoreCount; ++core) {
+        const RCoreRowView* row = monitor.RowOf(core);
+        const RProcessorInfo* info = row ? monitor.Snapshot().Find(row->ProcessorId) : nullptr;
+        if (!info)
+            continue;
+        RGraphSample& sample = samples[static_cast<std::size_t>(core - 1)];
+        sample.Load = info->Load ? *info->Load * 100 : None;
+        sample.ClockMHz = info->ClockKHz ? *info->ClockKHz / 1000.0 : None;
+        sample.TempC = info->TempMilliC ? *info->TempMilliC / 1000.0 : None;
+    }
+    FSamples.Add(samples);
+    if (FGraphs && FGraphs->isVisible())
+        FGraphs->Update();
 }
 
 // The setting is saved with the others at closing; the entry changes at once.

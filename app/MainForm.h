@@ -2,11 +2,12 @@
 
 #include "app/CoreMask.h"
 #include "app/CoreWorkers.h"
+#include "app/GraphSamples.h"
 #include "app/SimilarTools.h"
 #include "frame/Form.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QRect>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,7 +17,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class TCoreRows;
+class TGraphsForm;
 class TRunController;
 class TRunOptionsPanel;
 class TQuickPicks;
@@ -64,6 +67,9 @@ public:
     TQuickPicks* QuickPicks() const { return FPicks; }
     // What the ticked boxes run: workload, levels, errors, time limit, cycle.
     TRunController* Tests() const { return FTests.get(); }
+    // The readings kept for the graphs, and their window once opened.
+    const TGraphSamples& Samples() const { return FSamples; }
+    TGraphsForm* Graphs() const { return FGraphs; }
 
     TInternetLabel* lblHomePage = nullptr;
     QLabel* Logo = nullptr;
@@ -75,6 +81,7 @@ public:
     QLineEdit* edtMask = nullptr;
     QPushButton* btnTaskMgr = nullptr;
     QPushButton* btnLog = nullptr;
+    QPushButton* btnGraphs = nullptr;
     // Shows and changes the application's AutoStartUp setting.
     QCheckBox* chkStartAtLogOn = nullptr;
     TRunOptionsPanel* pnlRunOptions = nullptr;
@@ -82,10 +89,13 @@ public:
 protected:
     void LateInit() override;
     bool FormCloseQuery() override;
-    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void CreateControls();
+    void LayOut();
+    // Keeps the processor list as wide as its rows need.
+    void FitRows();
     void CreateCoreBoxes();
     void SetTabOrder();
     void CreateTests();
@@ -95,15 +105,22 @@ private:
     void btnNewClick();
     void btnTaskMgrClick();
     void btnLogClick();
+    void btnGraphsClick();
+    // Keeps the readings of a refresh for the graphs.
+    void RecordReadings();
     void chkStartAtLogOnClick();
     void FormDestroy();
 
     int FCoreCount = 0;
     bool FUnattended = false;
     TCoreWorkers FWorkers;
+    QScrollArea* FScroller = nullptr;
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;
     std::unique_ptr<TRunController> FTests;
+    TGraphSamples FSamples{0};
+    QElapsedTimer FSamplesClock;
+    TGraphsForm* FGraphs = nullptr;
 };
 
 // The one main window.

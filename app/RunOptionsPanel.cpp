@@ -45,7 +45,7 @@ TFloatSpinEdit* MakeMinutes(QWidget* Parent, const char* Name, double Min, doubl
     edit->SetDecimals(1);
     edit->SetValue(Value);
     edit->SetHint(Hint);
-    edit->setFixedSize(64, 22);
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return edit;
 }
 
@@ -82,8 +82,7 @@ void TRunOptionsPanel::CreateControls() {
     spnLoad->Spin()->SetMaxValue(100);
     spnLoad->Spin()->SetIncrement(10);
     spnLoad->SetValue(100);
-    spnLoad->FitToContents();
-    spnLoad->setFixedSize(spnLoad->size());
+    spnLoad->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chkLoadAll = MakeCheck(this, "chkLoadAll", "for all cores",
                            "Set the load of every core, ticked now or later; otherwise only the "
                            "selected core's.");
@@ -107,8 +106,7 @@ void TRunOptionsPanel::CreateControls() {
     spnMaxTemp->Spin()->SetMaxValue(110);
     spnMaxTemp->Spin()->SetIncrement(1);
     spnMaxTemp->SetValue(95);
-    spnMaxTemp->FitToContents();
-    spnMaxTemp->setFixedSize(spnMaxTemp->size());
+    spnMaxTemp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 // Four lines that read as sentences, each from the left.
@@ -118,6 +116,7 @@ void TRunOptionsPanel::LayOut() {
     grid->setVerticalSpacing(2);
     const auto line = [&](int row, std::initializer_list<QWidget*> widgets) {
         auto* strip = new QHBoxLayout;
+        strip->setSpacing(6);
         for (QWidget* widget : widgets)
             strip->addWidget(widget);
         strip->addStretch();

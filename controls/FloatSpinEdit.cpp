@@ -173,6 +173,13 @@ void TFloatSpinEdit::showEvent(QShowEvent* Event) {
     NameAfterLabel();
 }
 
+QSize TFloatSpinEdit::sizeHint() const {
+    const QString widest = QString::number(FMaxValue, 'f', FDecimals);
+    const QSize edit = FEditBox->minimumSizeHint();
+    return {FEditBox->fontMetrics().horizontalAdvance(widest) + edit.width() + ArrowWidth,
+            std::max(21, edit.height())};
+}
+
 void TFloatSpinEdit::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     const int half = height() / 2;

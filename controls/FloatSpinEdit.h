@@ -64,6 +64,10 @@ public:
 
     std::function<void(QObject* Sender)> OnChange;
 
+    // Room for the widest value and the arrows, at the current font.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <algorithm>
 
 namespace {
 
@@ -62,15 +63,21 @@ void TVellSpinEditSplit::Describe() {
     FSpin->setAccessibleDescription(FLabelEnd->text());
 }
 
+// A larger font makes the strip taller and the spin edit as wide as its text needs.
 void TVellSpinEditSplit::FitToContents() {
+    const int height = std::max(Height, FSpin->minimumSizeHint().height());
     for (QLabel* label : {FLabelFront, FLabelEnd})
-        label->resize(label->fontMetrics().horizontalAdvance(label->text()), Height);
+        label->resize(label->sizeHint().width(), height);
+    FSpin->resize(std::max(SpinWidth, FSpin->minimumSizeHint().width()), height);
     FLabelFront->move(0, 0);
     FSpin->move(FLabelFront->geometry().right() + 2, 0);
     FLabelEnd->move(FSpin->geometry().right() + 2, 0);
-    const int target = FLabelEnd->x() + FLabelEnd->width() + 2;
-    if (width() != target)
-        resize(target, height());
+    const QSize fitted(FLabelEnd->x() + FLabelEnd->width() + 2, height);
+    if (fitted == FFitted && size() == fitted)
+        return;
+    FFitted = fitted;
+    resize(fitted);
+    updateGeometry();
 }
 
 void TVellSpinEditSplit::changeEvent(QEvent* Event) {

@@ -28,6 +28,9 @@ public:
 
     // Places the children from the left and fits the strip's width to them.
     void FitToContents();
+    // The size FitToContents gave the strip, for layouts.
+    QSize sizeHint() const override { return FFitted; }
+    QSize minimumSizeHint() const override { return FFitted; }
 
 protected:
     void changeEvent(QEvent* Event) override;
@@ -38,4 +41,5 @@ private:
     QLabel* FLabelFront;
     TVellSpinEdit* FSpin;
     QLabel* FLabelEnd;
+    QSize FFitted;
 };

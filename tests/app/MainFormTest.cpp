@@ -1,4 +1,8 @@
 #include "app/MainForm.h"
+#include "app/CoreRow.h"
+#include "app/CoreRows.h"
+#include "app/GraphsForm.h"
+#include "app/RunOptionsPanel.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
@@ -15,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -59,6 +64,24 @@ TEST_F(MainFormTest, TickingAndClearingABoxRunsAndSuspendsItsWorker) {
     Box(3)->click();
     EXPECT_EQ(Form->edtMask->text(), "0000");
     EXPECT_EQ(Suspends(3), 1);
+}
+
+// The graphs open with the ticked boxes' lines and are fed by every refresh.
+TEST_F(MainFormTest, GraphsShowTheTickedBoxesAndFollowTheRefreshes) {
+    Start(3);
+    Box(2)->click();
+    Form->btnGraphs->click();
+    ASSERT_NE(Form->Graphs(), nullptr);
+    EXPECT_TRUE(Form->Graphs()->isVisible());
+    QStringList shown;
+    for (int row = 0; row < Form->Graphs()->lstCores->count(); ++row)
+        if (Form->Graphs()->lstCores->item(row)->checkState() == Qt::Checked)
+            shown << Form->Graphs()->lstCores->item(row)->text();
+    EXPECT_EQ(shown, QStringList({"Core 2"}));
+    const std::size_t before = Form->Samples().Of(2).size();
+    Form->CoreRows()->Refresh();
+    EXPECT_EQ(Form->Samples().Of(2).size(), before + 1);
+    Box(2)->click();
 }
 
 TEST_F(MainFormTest, TestAllRunsOnlyTheClearedBoxes) {
@@ -163,13 +186,14 @@ TEST_F(MainFormTest, NewInstanceStartsThisProgramAndFailuresAreShown) {
 }
 
 // The designed window plus the width of the processor readings, which the
-// processor group takes; the controls anchored right move along.
+// processor group takes; the controls beside it keep to the right edge.
 constexpr int Readings = 336;
-// The test options, between the processor group and the logo.
-constexpr int Panel = 104;
 
 TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     Start(2);
+    // The test options, between the processor group and the logo, as tall as
+    // their lines need at the window's font.
+    const int Panel = Form->pnlRunOptions->sizeHint().height();
     EXPECT_EQ(Form->size(), QSize(284 + Readings, 519 + Panel));
     const struct {
         QWidget* Control;
@@ -185,15 +209,16 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         {Form->btnStartAll, {139 + Readings, 119, 114, 28}, "Test all", ""},
         {Form->btnStopAll, {139 + Readings, 150, 114, 28}, "Stop all tests", ""},
         {Form->btnLog, {139 + Readings, 196, 114, 28}, "Log", "Show the log"},
+        {Form->btnGraphs, {139 + Readings, 227, 114, 28}, "Graphs", "Show the readings over time"},
         {Form->chkStartAtLogOn,
-         {139 + Readings, 232, 130, 22},
+         {139 + Readings, 263, 114, 22},
          "Start at log-on",
          "Start this program when you log on to the desktop"},
         {Form->btnNew,
-         {143 + Readings, 348, 113, 31},
+         {139 + Readings, 348, 114, 31},
          "New instance",
          "Start an instance of itself"},
-        {Form->btnTaskMgr, {143 + Readings, 382, 113, 31}, "Task Manager", "Run Task Manager"},
+        {Form->btnTaskMgr, {139 + Readings, 382, 114, 31}, "Task Manager", "Run Task Manager"},
         {Form->Logo,
          {0, 436 + Panel, 284 + Readings, 83},
          "",
@@ -214,7 +239,7 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
 
     // Assistive technology sees each control under its caption.
     for (QWidget* control : std::initializer_list<QWidget*>{
-             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog,
+             Box(1), Box(2), Form->btnStartAll, Form->btnStopAll, Form->btnLog, Form->btnGraphs,
              Form->chkStartAtLogOn, Form->btnNew, Form->btnTaskMgr, Form->lblHomePage}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
@@ -222,9 +247,9 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),           Box(2),          Form->btnStartAll,
-                        Form->btnStopAll, Form->btnLog,    Form->chkStartAtLogOn,
-                        Form->btnNew,     Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),          Box(2),          Form->btnStartAll,     Form->btnStopAll,
+                        Form->btnLog,    Form->btnGraphs, Form->chkStartAtLogOn, Form->btnNew,
+                        Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
@@ -235,14 +260,18 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
 
 TEST_F(MainFormTest, ButtonsAnchoredRightAndBottomFollowAResize) {
     Start(1);
+    const int Panel = Form->pnlRunOptions->sizeHint().height();
     Form->resize(384 + Readings, 619 + Panel);
     EXPECT_EQ(Form->btnStartAll->geometry(), QRect(239 + Readings, 119, 114, 28));
-    EXPECT_EQ(Form->btnNew->geometry(), QRect(243 + Readings, 448, 113, 31));
+    EXPECT_EQ(Form->btnNew->geometry(), QRect(239 + Readings, 448, 114, 31));
     EXPECT_EQ(Form->Logo->geometry(), QRect(0, 536 + Panel, 384 + Readings, 83));
     EXPECT_EQ(Form->grpCores->size(), QSize(210 + Readings, 502));
-    // Narrower than the readings need: the window keeps its designed width.
+    // Smaller than the controls need: the window keeps what they need, and the
+    // processor list stays as wide as its rows.
     Form->resize(284, 519);
-    EXPECT_EQ(Form->width(), 284 + Readings);
+    EXPECT_EQ(Form->size(), Form->minimumSize());
+    const QWidget* row = Form->CoreRows()->RowOf(1);
+    EXPECT_GE(row->width(), row->minimumSizeHint().width());
 }
 
 TEST_F(MainFormTest, ManyProcessorsScrollInsideTheGroup) {

@@ -16,10 +16,6 @@
 
 namespace {
 
-// The Log button, right of the processor readings.
-constexpr int LogX = 196 + 336;
-constexpr int LogY = 210;
-
 class Closing : public testing::Test {
 protected:
     void SetUp() override {

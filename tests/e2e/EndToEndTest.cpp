@@ -19,9 +19,10 @@
 namespace {
 
 // The window's size: the design's 284 pixels and the processor readings;
-// the design's 519 and the test options.
+// the design's 519 and the test options, five lines as tall as the test
+// machine's fonts make them.
 constexpr int WindowWidth = 284 + 336;
-constexpr int WindowHeight = 519 + 104;
+constexpr int WindowHeight = 519 + 120;
 constexpr int Readings = WindowWidth - 284;
 
 // Client-area points of the main window's controls as laid out.

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Client-area points of the main window's controls as laid out.
-// The Log button sits right of the processor readings, 336 pixels wide.
-constexpr int LogX = 196 + 336;
-constexpr int LogY = 210;
-
 TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
     ProgramUnderTest App;
     XServer& X = App.X;

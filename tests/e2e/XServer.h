@@ -12,6 +12,9 @@ struct _XDisplay;
 // window as laid out.
 inline constexpr int Core1X = 40;
 inline constexpr int Core1Y = 69;
+// The Log button's, right of the processor readings (336 pixels wide).
+inline constexpr int LogX = 196 + 336;
+inline constexpr int LogY = 210;
 
 // A private X server (Xvfb) for one test, and the few things a user does to a
 // window: find it, click in it, ask it to close.
