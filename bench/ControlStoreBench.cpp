@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form of 200 supported controls saved and loaded in full through the
 // library-control store, every key one atomic replacement of the settings file.
 #include "bench/OffscreenBenchmarks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list reading a folder of 10,000 files again and keeping its
 // selection by name.
 #include "bench/OffscreenBenchmarks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RAM log: adding lines, saving and loading a full log of 1,000,000 lines of 40 characters
 // against a plain buffered write and read of the same bytes, and the linear filtered count and
 // row mapping that the log grid relies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log grid over a log of 1,000,000 lines: rebuilding (Populate) after a level change, after
 // one added line and on first attaching, and drawing one screen of rows at the top, middle and
 // end, each filtered (Warnings and up, 2 lines in 7) and unfiltered. Then adding 100,000 lines

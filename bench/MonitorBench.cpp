@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processor monitor: one refresh of 256 processors (read, compute, repaint
 // the rows in view), its own processor time at two refreshes a second against
 // the same window without it, and the time from ticking a box to full load on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program under a private X server: time from start to the main
 // window shown, resident memory once shown, and the program's own processor
 // use over 10 s with no box ticked.

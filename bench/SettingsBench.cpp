@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading the main window's twelve placement keys through the
 // typed settings file, each key one atomic replacement of the file, in a
 // settings file that also holds the application's own section.

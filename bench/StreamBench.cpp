@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buffered binary stream's typed transfers: many small values through the stream's buffer
 // against the same values through a stdio buffer.
 #include "streams/VellBuffStream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-checking workloads' rates. For the floating-point workload, the
 // checked kernel of each vector width against a loop of the same width that
 // does nothing but fused multiply-adds on 12 registers (the unit's limit); for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of suspending and resuming a thread, and the time the program's
 // closing takes to stop many workers in mixed states. Latencies are timed by hand per call; the
 // counters report their median and 99th percentile in microseconds.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pyro_library(<target> DIR <dir> LINKS <targets...> [EXCLUDE <files...>])
 # A static library from the sources of one folder (not its subfolders), so a
 # new file needs no edit here; EXCLUDE names files of the folder left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets with the real writers: RAM log files for the log
 // target, and for the stream target one input that runs every reader over well-formed data.
 #include "fuzz/StreamOps.h"

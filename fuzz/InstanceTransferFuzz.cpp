@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, cut into arbitrary pieces, to the reader of the
 // instance socket: whatever another process sends, the reader must neither
 // crash nor hold more than one transfer, and must hand over only a transfer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary data as a RAM log file, to show that no damaged or hostile file makes the
 // log crash, hang, or allocate more than the file could hold.
 #include "fuzz/MemoryFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as the runner's argument vector: every argument ends
 // with a NUL, as in /proc/<pid>/cmdline, and a first argument
 // "PYROLANE_INJECT_FAULT=<value>" stands for that environment variable. The

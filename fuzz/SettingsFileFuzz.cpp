@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary data as a settings file through every typed read, then writes one value and
 // checks that it reads back and that no other key of the file changed.
 #include "platform/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the stream readers over arbitrary data in an order the data chooses, to show that no
 // input makes them crash, hang, or allocate more than the data could hold.
 #include "fuzz/MemoryFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a RAM log tells the one view that shows it. The log holds a plain pointer: registering

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/RtfWriter.h"
 
 TRtfWriter::TRtfWriter(const QString& FontName, int HalfPoints, const QList<qint32>& Colors) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icons from the logo: a square with the logo's glow,
 // taken from the centre and the corner of the logo picture, and the logo's
 // first letter in its white bold lettering. Writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "streams/VellBuffStream2.h"
 
 #include "platform/Assert.h"

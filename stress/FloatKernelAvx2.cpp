@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled with AVX2 and FMA enabled: only called on a processor that has both.
 #include "stress/FloatBatch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled with AVX-512 enabled: only called on a processor that has it.
 #include "stress/FloatBatch.h"
 

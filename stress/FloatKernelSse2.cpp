@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled for SSE2, which every x86-64 processor has. It has no fused
 // multiply-add: the product is rounded before the sum.
 #include "stress/FloatBatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stress/IntegerBatch.h"
 
 std::uint64_t IntegerBatch(int Seed) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stress/KnownAnswers.h"
 
 const std::array<std::uint64_t, KnownAnswerCount> IntegerAnswers{

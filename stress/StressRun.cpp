@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stress/StressRun.h"
 
 TStressRun::TStressRun(const std::vector<int>& Cpus, TWorkload Workload, int Level,

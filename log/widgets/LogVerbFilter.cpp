@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/widgets/LogVerbFilter.h"
 
 #include "log/widgets/LogGrid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real workers on real processors. The processor's load is read from
 // /proc/stat, which other programs only add to; what the workers themselves
 // did is read from the scheduler's statistics of their threads, which other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/RunControllerFixture.h"
 
 // Tests that run stress workers only: no signal suspends a thread here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as installed by `cmake --install`, and the window manager hint
 // of the process actions, under a real X server.
 #include "tests/e2e/ProgramUnderTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program under a real X server, driven as a user would: clicks on
 // its controls, the close button, the processor load read from /proc/stat and
 // its files read from disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-checking workloads in the real program under a real X server: with
 // a fault injected on Core 1's processor, a user ticks Core 1 and Core 2 and
 // reads, as assistive technology reads it, that Core 1's row shows errors and

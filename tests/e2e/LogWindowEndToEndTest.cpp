@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log window of the real program under a real X server: a user ticks Core 1, opens the
 // log with the "Log" button and copies what it shows through its pop-up menu.
 #include "tests/e2e/DesktopInput.h"

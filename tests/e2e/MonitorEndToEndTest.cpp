@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's processor rows read as assistive technology reads them:
 // over AT-SPI, on a private session bus with its own accessibility bus, while
 // a user ticks Core 1 under a real X server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Version numbers, the file prompts of the application object answered by
 // the fake dialogs, the folder they remember and the beta-tester marker.
 #include "frame/AppData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look the application object gives: hint timing and snapping to the
 // screen's edges.
 #include "frame/AppData.h"

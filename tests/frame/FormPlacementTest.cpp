@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/widgets/FormPlacement.h"
 #include "frame/AppData.h"
 #include "frame/Desktop.h"

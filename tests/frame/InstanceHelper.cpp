@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small program of the frame for the tests that need two real processes:
 // it makes the application object and, depending on its first argument,
 // listens as a single instance, hands a text to one, or ends itself with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single instance and the process actions with real processes: the helper
 // program of tests/frame/InstanceHelper.cpp as the running instance, and as
 // the later instance that finds it.

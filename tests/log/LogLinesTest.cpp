@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/log/ManualClock.h"
 #include "tests/streams/StreamFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance channel within one process: a listener on the event loop and
 // senders on other threads, as another process would be. The two-process
 // tests of the application object are in tests/frame.

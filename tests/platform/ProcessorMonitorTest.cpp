@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProcessorMonitor.h"
 #include "platform/linux/SysFiles.h"
 #include "tests/support/Fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/EThreadError.h"
 #include "platform/Processors.h"
 #include "tests/platform/SpinThread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two cases that Qt's own move to the Trash gets wrong, held for ours.
 #include "platform/Trash.h"
 #include "tests/support/FileBytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the store and control tests that need widgets but not the frame:
 // a throw-away home, the offscreen platform and a plain application object.
 #include "tests/support/main/ThrowAwayHome.h"

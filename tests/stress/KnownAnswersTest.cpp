@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stress/KnownAnswers.h"
 #include "ScalarReference.h"
 #include "stress/FloatBatch.h"

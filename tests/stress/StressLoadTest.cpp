@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load levels: a worker at level L keeps its processor L % busy. What the
 // worker was given is read from the scheduler's statistics of its own thread,
 // which other programs cannot blur; the processor's share (which other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real workers on real processors: the checks find an injected fault on the
 // right processor only, and a damaged word of the working set.
 #include "platform/Processors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of test programs that need widgets: a throw-away home for every
 // file the program would write, then the application object of the platform.
 #include "frame/Application.h"
