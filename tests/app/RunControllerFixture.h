@@ -80,11 +80,13 @@ protected:
     int Suspends(int core) const {
         return Classic.Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
     }
-    // Polls until Done or a second has gone by, as the timer would.
+    // Polls as the timer would until Done, for at most 20 seconds: workers run
+    // at the lowest priority, so on a busy machine the first errors can take
+    // seconds; a passing run stops waiting as soon as they come.
     template <class F> bool PollUntil(F done) {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 1000) {
+        while (!done() && waited.elapsed() < 20000) {
             QThread::msleep(20);
             Run->Poll();
         }
