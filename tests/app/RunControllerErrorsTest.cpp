@@ -56,17 +56,30 @@ TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
     }
 }
 
-// Switched off while the test runs, it no longer stops the core.
+// Switched off while the test runs, it no longer stops the core. The switch
+// must come before the worker's first wrong result; when this thread waited
+// for a processor longer than the worker took to find one, the worker stopped
+// as it was told then, and the try is taken again.
 TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
-    // Rare enough that no error comes before the switch.
-    Make({Cpus[0], 200});
-    Run->SetStopOnError(true);
-    Run->SetWorkload(TWorkload::wlFloat);
-    Run->Tick(1, true);
-    Run->SetStopOnError(false);
-    ASSERT_TRUE(PollUntil([&] { return Run->Errors(1) >= 2; }));
-    EXPECT_TRUE(Cleared.empty());
-    EXPECT_NE(Run->TestOf(1), nullptr);
+    constexpr int Tries = 5;
+    for (int attempt = 1; attempt <= Tries; ++attempt) {
+        Run.reset();
+        Classic.Shutdown();
+        Make({Cpus[0], 200});
+        Run->SetStopOnError(true);
+        Run->SetWorkload(TWorkload::wlFloat);
+        Run->Tick(1, true);
+        Run->SetStopOnError(false);
+        const TCoreTest* test = Run->TestOf(1);
+        ASSERT_NE(test, nullptr);
+        ASSERT_TRUE(PollUntil([&] { return Run->Errors(1) >= 2 || Run->StoppedOnError(1); }));
+        if (Run->StoppedOnError(1) && Run->Errors(1) == 1 && attempt < Tries)
+            continue;
+        EXPECT_GE(Run->Errors(1), 2u);
+        EXPECT_TRUE(Cleared.empty());
+        EXPECT_EQ(Run->TestOf(1), test);
+        return;
+    }
 }
 
 // Errors that stop the last test running end the run with its summary.
