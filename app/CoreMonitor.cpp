@@ -228,16 +228,6 @@ RMonitorActions TCoreMonitor::Apply(const RProcessorSnapshot& Snapshot, qint64 N
                 test->Gone = false;
                 actions.RepinCores.emplace_back(row.CoreNo, row.ProcessorId);
             }
-            if (test->Running && !test->Waiting && !blocked) {
-                if (info->ClockKHz) {
-                    test->LowKHz =
-                        std::min(test->LowKHz.value_or(*info->ClockKHz), *info->ClockKHz);
-                    test->HighKHz = std::max(test->HighKHz.value_or(0), *info->ClockKHz);
-                }
-                if (info->TempMilliC)
-                    test->HottestMilliC = std::max(test->HottestMilliC.value_or(*info->TempMilliC),
-                                                   *info->TempMilliC);
-            }
         }
         Describe(row, info, test, NowMs);
     }
@@ -261,16 +251,18 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
         Row.StateText = DurationText(NowMs - Test->StartMs);
     else
         Row.StateText.clear();
+    const bool tested = Test && Row.Running && Row.Usable && !Test->Waiting;
+    const TRunSummary::RReadings seen =
+        tested && Extremes ? Extremes(Row.CoreNo) : TRunSummary::RReadings{};
 
     // The hint is rebuilt only when what it says changed: most refreshes
     // change the figures alone.
-    const std::size_t key =
-        qHashMulti(0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused,
-                   Row.Running, Test && Test->Waiting, Row.Running ? Row.StateText : QString(),
-                   Test ? Test->LowKHz.value_or(0) : 0, Test ? Test->HighKHz.value_or(0) : 0,
-                   Test ? Test->HottestMilliC.value_or(0) : 0, Test ? Test->Rate : QString(),
-                   Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
-                   Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
+    const std::size_t key = qHashMulti(
+        0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused, Row.Running,
+        Test && Test->Waiting, Row.Running ? Row.StateText : QString(), seen.LowKHz.value_or(0),
+        seen.HighKHz.value_or(0), seen.HottestMilliC.value_or(0), Test ? Test->Rate : QString(),
+        Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
+        Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
     if (key == Row.HintKey && !Row.Hint.isEmpty())
         return;
     Row.HintKey = key;
@@ -286,13 +278,13 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
                 "land on whatever processor the system picks.";
     if (Test && Row.Running && Row.Usable && Test->Waiting)
         hint << "Waiting for its turn in the cycle.";
-    else if (Test && Row.Running && Row.Usable) {
+    else if (tested) {
         hint << "Test running for " + Row.StateText + ".";
         QStringList extremes;
-        if (Test->LowKHz && Test->HighKHz)
-            extremes << "clock " + ClockText(*Test->LowKHz) + " to " + ClockText(*Test->HighKHz);
-        if (Test->HottestMilliC)
-            extremes << "hottest " + TemperatureText(*Test->HottestMilliC);
+        if (seen.LowKHz && seen.HighKHz)
+            extremes << "clock " + ClockText(*seen.LowKHz) + " to " + ClockText(*seen.HighKHz);
+        if (seen.HottestMilliC)
+            extremes << "hottest " + TemperatureText(*seen.HottestMilliC);
         if (!extremes.isEmpty())
             hint << "Since the test began: " + extremes.join(", ") + ".";
         if (!Test->Rate.isEmpty())
@@ -353,9 +345,6 @@ void TCoreMonitor::TestStarted(int CoreNo, qint64 NowMs) {
     RTestState& test = FTests[static_cast<std::size_t>(CoreNo - 1)];
     test.Running = true;
     test.StartMs = NowMs;
-    test.LowKHz.reset();
-    test.HighKHz.reset();
-    test.HottestMilliC.reset();
 }
 
 void TCoreMonitor::SetWaiting(int CoreNo, bool Waiting) {
@@ -391,11 +380,11 @@ const RCoreRowView* TCoreMonitor::RowOf(int CoreNo) const {
     return nullptr;
 }
 
-TCoreMonitor::RExtremes TCoreMonitor::ExtremesOf(int CoreNo) const {
-    if (CoreNo < 1 || CoreNo > static_cast<int>(FTests.size()))
-        return {};
-    const RTestState& test = FTests[static_cast<std::size_t>(CoreNo - 1)];
-    return {test.LowKHz, test.HighKHz, test.HottestMilliC};
+const RProcessorInfo* TCoreMonitor::ProcessorOf(int CoreNo) const {
+    const RCoreRowView* row = RowOf(CoreNo);
+    if (!row || !row->Usable || row->ProcessorId < 0)
+        return nullptr;
+    return FindIn(FSnapshot, row->ProcessorId);
 }
 
 std::vector<RPickBox> TCoreMonitor::PickBoxes() const {

@@ -3,9 +3,11 @@
 
 #include "app/QuickPick.h"
 #include "platform/ProcessorMonitor.h"
+#include "run/RunSummary.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,9 +55,9 @@ struct RMonitorActions {
 };
 
 // The engine behind the processor rows: which row stands for which processor,
-// their readings as text, the test time of each ticked box and the extremes
-// seen since its test began. It reads through a TProcessorMonitor and knows
-// no widget, so the window and a headless runner can share it.
+// their readings as text and the test time of each ticked box. It reads
+// through a TProcessorMonitor and knows no widget; what a test saw on its
+// processor comes from the run engine (Extremes).
 //
 // Box N stands for the N-th processor online at Start, as the workers do; the
 // mapping never changes afterwards. Processors offline at Start get rows
@@ -85,7 +87,7 @@ public:
     void TestStarted(int CoreNo, qint64 NowMs);
     void TestStopped(int CoreNo);
     // A ticked box waiting for its turn in a cycle: no test time, and its
-    // processor's readings are not its test's.
+    // hint says it waits.
     void SetWaiting(int CoreNo, bool Waiting);
     // What the box's stress worker gets done ("12.3 GFLOP/s, Floating point"),
     // for its hint; empty when it has no rate to show.
@@ -98,11 +100,9 @@ public:
     const RProcessorSnapshot& Snapshot() const { return FSnapshot; }
     // The row of box CoreNo, or null.
     const RCoreRowView* RowOf(int CoreNo) const;
-    // What was seen on box CoreNo since its test began (nothing for no such box).
-    struct RExtremes {
-        std::optional<int> LowKHz, HighKHz, HottestMilliC;
-    };
-    RExtremes ExtremesOf(int CoreNo) const;
+    // The processor of box CoreNo as the last refresh read it; null when it
+    // has none or it may not be tested.
+    const RProcessorInfo* ProcessorOf(int CoreNo) const;
     QString MachineText() const { return FMachineText; }
     bool HasClock() const { return FHasClock; }
     bool HasTemp() const { return FHasTemp; }
@@ -113,6 +113,10 @@ public:
     // What the quick picks need of the boxes, in box order.
     std::vector<RPickBox> PickBoxes() const;
 
+    // What box CoreNo's processor read since its test began, for the hint of
+    // a running test; nothing is shown without it.
+    std::function<TRunSummary::RReadings(int CoreNo)> Extremes;
+
 private:
     struct RTestState {
         bool Running = false;
@@ -121,9 +125,6 @@ private:
         bool PinRefused = false;
         qint64 StartMs = 0;
         QString Rate;
-        std::optional<int> LowKHz;
-        std::optional<int> HighKHz;
-        std::optional<int> HottestMilliC;
     };
 
     void LayOut(const RProcessorSnapshot& Snapshot, int CoreCount);

@@ -98,10 +98,12 @@ void TCoreRows::SetCurrent(const QList<int>& CoreNos) {
 
 void TCoreRows::Follow(TRunController& Tests) {
     FTests = &Tests;
-    Tests.Readings = [this](int core) {
-        const TCoreMonitor::RExtremes seen = FMonitor.ExtremesOf(core);
-        return TRunSummary::RReadings{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
+    Tests.Reading = [this](int core) {
+        const RProcessorInfo* info = FMonitor.ProcessorOf(core);
+        return info ? TRunController::RReading{info->ClockKHz, info->TempMilliC}
+                    : TRunController::RReading{};
     };
+    FMonitor.Extremes = [&Tests](int core) { return Tests.Extremes(core); };
     Tests.MachineChecks = [this](int cpu) { return FHardware.MachineChecks(cpu); };
     Tests.MemoryErrors = [this] { return FHardware.MemoryErrors(); };
     Tests.SetTempLimit(FTempLimit);

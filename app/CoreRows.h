@@ -62,9 +62,9 @@ public:
     // the other ticked boxes wait for their turn (empty: no cycle).
     void SetCurrent(const QList<int>& CoreNos);
     // The rows show what the tests of Tests find (errors, levels, the core a
-    // cycle tests, a stop at the temperature limit), clear the boxes it asks
-    // to clear, and give it the extremes the monitor saw and what the
-    // hardware reported.
+    // cycle tests, a stop at the temperature limit, the extremes each test
+    // saw), clear the boxes it asks to clear, and give it the processors'
+    // readings and what the hardware reported.
     void Follow(TRunController& Tests);
     // The box that last had the keyboard focus (0: none yet): the selected row.
     int SelectedCore() const { return FSelected; }

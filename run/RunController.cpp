@@ -131,6 +131,8 @@ void TRunController::Tick(int CoreNo, bool Ticked) {
     if (Ticked && !FRunning)
         BeginRun();
     Core(CoreNo).Ticked = Ticked;
+    if (Ticked)
+        Core(CoreNo).Extremes = {};
     Write(lvInfos, QString("%1: test %2.").arg(CoreName(CoreNo), Ticked ? "started" : "stopped"));
     if (FCycle && !FEnding)
         PlanCycle();
@@ -298,9 +300,7 @@ void TRunController::Poll() {
         return;
     CountHardware();
     StopOnErrors();
-    for (int core = 1; core <= CoreCount() && Readings; ++core)
-        if (Core(core).Holder != THolder::hoNone)
-            FSummary.NoteReadings(core, Readings(core));
+    ReadProcessors();
     if (FRunning)
         StopHot();
     if (FCycle && !FSteps.empty() &&
@@ -327,16 +327,32 @@ void TRunController::StopOnErrors() {
     Stop(stop);
 }
 
+// Only a box whose worker runs is read: a box waiting for its turn in a cycle
+// has a processor that does not run its test.
+void TRunController::ReadProcessors() {
+    if (!Reading)
+        return;
+    for (int core = 1; core <= CoreCount(); ++core) {
+        RCore& one = Core(core);
+        if (one.Holder == THolder::hoNone)
+            continue;
+        const RReading now = Reading(core);
+        one.Extremes =
+            TRunSummary::Merged(one.Extremes, {now.ClockKHz, now.ClockKHz, now.TempMilliC});
+        FSummary.NoteReadings(core, one.Extremes);
+    }
+}
+
 // The hottest reading of a box under test is above the limit: its test stops
-// at once. The window's extremes start afresh when a box is ticked again.
+// at once. Its extremes start afresh when the box is ticked again.
 void TRunController::StopHot() {
-    if (!FTempLimit || !Readings)
+    if (!FTempLimit)
         return;
     std::vector<int> stop;
     for (int core = 1; core <= CoreCount(); ++core) {
         if (Core(core).Holder == THolder::hoNone)
             continue;
-        const std::optional<int> hottest = Readings(core).HottestMilliC;
+        const std::optional<int> hottest = Core(core).Extremes.HottestMilliC;
         if (!hottest || *hottest <= *FTempLimit * 1000)
             continue;
         Core(core).StoppedAtMilliC = *hottest;

@@ -45,9 +45,10 @@ class TSpinWorkers;
 // cleared, the time limit is reached, every test stopped on errors or the
 // caller interrupts it; the errors of a run and its tally start afresh. Poll
 // (on a timer of its own, four times a second; the runner and tests call it)
-// reads the workers' new errors, logs them, stops processors on error or past
-// the temperature limit, counts the machine checks the hardware reported,
-// moves the cycle on and watches the time limit.
+// reads the workers' new errors, logs them, stops processors on error, reads
+// the processors under test (each box keeps its extremes since its test
+// began), stops those past the temperature limit, counts the machine checks
+// the hardware reported, moves the cycle on and watches the time limit.
 //
 // Hardware: a machine check that counts (uncorrected, or corrected unless
 // those are ignored) is a failure of its processor, beside its wrong results;
@@ -86,8 +87,13 @@ public:
     TLogSink Log;
     // Makes the stress worker of a box; tests put fakes here.
     TTestMaker MakeTest;
-    // Extremes seen on a box's processor, for the summary; empty by default.
-    std::function<TRunSummary::RReadings(int CoreNo)> Readings;
+    // What a box's processor reads now; none when unknown.
+    struct RReading {
+        std::optional<int> ClockKHz, TempMilliC;
+    };
+    // The readings of box CoreNo's processor now, read at each poll while its
+    // test runs; nothing is read by default.
+    std::function<RReading(int CoreNo)> Reading;
     // The machine checks the hardware reported on a system processor this
     // run, and the memory controllers' errors; none by default.
     std::function<RMachineCheckCount(int Cpu)> MachineChecks;
@@ -131,6 +137,12 @@ public:
     RWorkCounts Counts(int CoreNo, TWorkload Workload) const;
     // Box CoreNo was stopped on a wrong result this run.
     bool StoppedOnError(int CoreNo) const { return Valid(CoreNo) && Core(CoreNo).StoppedOnError; }
+    // What box CoreNo's processor read since its test began (its box was
+    // ticked): the clock range and the hottest temperature. A box waiting for
+    // its turn in a cycle is not read, as its processor does not run its test.
+    TRunSummary::RReadings Extremes(int CoreNo) const {
+        return Valid(CoreNo) ? Core(CoreNo).Extremes : TRunSummary::RReadings{};
+    }
     // The temperature box CoreNo was stopped at this run, if it was.
     std::optional<int> StoppedAtMilliC(int CoreNo) const {
         return Valid(CoreNo) ? Core(CoreNo).StoppedAtMilliC : std::nullopt;
@@ -181,6 +193,7 @@ private:
         bool StoppedOnError = false;
         std::optional<int> StoppedAtMilliC;
         std::uint64_t HardwareCounted = 0; // machine checks counted this run
+        TRunSummary::RReadings Extremes;   // since its test began
         std::array<RWorkTally, WorkloadCount> Tally;
     };
 
@@ -202,6 +215,7 @@ private:
     void BeginRun();
     void EndRun();
     void StopOnErrors();
+    void ReadProcessors();
     void StopHot();
     void Stop(const std::vector<int>& CoreNos);
     void CountHardware();

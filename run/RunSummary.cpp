@@ -14,14 +14,6 @@ template <class T, class F> std::optional<T> Merge(std::optional<T> a, std::opti
     return pick(*a, *b);
 }
 
-// The wider clock range and the higher temperature of the two.
-TRunSummary::RReadings Merged(const TRunSummary::RReadings& a, const TRunSummary::RReadings& b) {
-    const auto low = [](int x, int y) { return std::min(x, y); };
-    const auto high = [](int x, int y) { return std::max(x, y); };
-    return {Merge(a.LowKHz, b.LowKHz, low), Merge(a.HighKHz, b.HighKHz, high),
-            Merge(a.HottestMilliC, b.HottestMilliC, high)};
-}
-
 // "1 uncorrected error and 2 corrected errors".
 QString MemoryErrorText(const RMachineCheckCount& Errors) {
     QStringList parts;
@@ -33,6 +25,13 @@ QString MemoryErrorText(const RMachineCheckCount& Errors) {
 }
 
 } // namespace
+
+TRunSummary::RReadings TRunSummary::Merged(const RReadings& A, const RReadings& B) {
+    const auto low = [](int x, int y) { return std::min(x, y); };
+    const auto high = [](int x, int y) { return std::max(x, y); };
+    return {Merge(A.LowKHz, B.LowKHz, low), Merge(A.HighKHz, B.HighKHz, high),
+            Merge(A.HottestMilliC, B.HottestMilliC, high)};
+}
 
 void TRunSummary::AddTested(int CoreNo, qint64 Ms) {
     FCores[CoreNo].TestedMs += std::max<qint64>(Ms, 0);

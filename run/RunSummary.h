@@ -21,6 +21,8 @@ public:
     struct RReadings {
         std::optional<int> LowKHz, HighKHz, HottestMilliC;
     };
+    // The wider clock range and the higher temperature of the two.
+    static RReadings Merged(const RReadings& A, const RReadings& B);
 
     // Forgets everything: a new run begins.
     void Clear() {

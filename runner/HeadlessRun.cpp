@@ -201,7 +201,7 @@ struct RRunState {
     TClock::time_point NextStatus;
     THardwareWatch Hardware;
     TClock::time_point NextHardware;
-    std::vector<int> Packages;        // the history's packages
+    std::vector<int> Packages; // the history's packages
     std::unique_ptr<TRunHistory> History;
     TClock::time_point NextMetrics;
     QString MetricsProblem; // the last write's, told once while the run goes on
@@ -267,14 +267,10 @@ int THeadlessRun::Execute() {
     engine.SetTempLimit(FOptions.MaxTempC);
     engine.SetCorrectedErrors(FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
                                                              : TCorrectedErrors::ceFail);
-    engine.Readings = [&state, &engine](int CoreNo) {
-        TRunSummary::RReadings readings;
-        if (const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo))) {
-            readings.LowKHz = info->ClockKHz;
-            readings.HighKHz = info->ClockKHz;
-            readings.HottestMilliC = info->TempMilliC;
-        }
-        return readings;
+    engine.Reading = [&state, &engine](int CoreNo) {
+        const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo));
+        return info ? TRunController::RReading{info->ClockKHz, info->TempMilliC}
+                    : TRunController::RReading{};
     };
 
     RRunResult result;

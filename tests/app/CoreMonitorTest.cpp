@@ -198,14 +198,17 @@ TEST(CoreMonitorFixtures, DamagedSiblingListsAreNotTakenForSingleThreads) {
     EXPECT_EQ(firstLine(1), "cpu1: package 0, die 0, core 1.");
 }
 
+// The extremes a test saw are the run engine's: the hint shows what it says
+// while the test runs on its processor, not while the box waits its turn.
 TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
     const TFixtureCopy tree("desktop16");
     TCoreMonitor m(tree.RootText());
+    m.Extremes = [](int core) {
+        return core == 1 ? TRunSummary::RReadings{3'100'000, 4'900'000, 81'400}
+                         : TRunSummary::RReadings{};
+    };
     EXPECT_TRUE(m.Start(16, {}, 0).Warnings.isEmpty());
     m.TestStarted(1, 1000);
-    tree.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "4900000\n");
-    tree.Write("sys/class/hwmon/hwmon2/temp2_input", "81400\n");
-    m.Refresh(2000);
     tree.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "3100000\n");
     tree.Write("sys/class/hwmon/hwmon2/temp2_input", "70000\n");
     RMonitorActions a = m.Refresh(66'000);
@@ -217,7 +220,15 @@ TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
         "Test running for 1:05.\nSince the test began: clock 3.10 GHz to 4.90 GHz, hottest 81 "
         "\u00b0C."))
         << row->Hint.toStdString();
+    ASSERT_NE(m.ProcessorOf(1), nullptr);
+    EXPECT_EQ(m.ProcessorOf(1)->ClockKHz, 3'100'000);
+    EXPECT_EQ(m.ProcessorOf(1)->TempMilliC, 70'000);
     EXPECT_EQ(m.RowOf(2)->StateText, "") << "a box not ticked shows no time";
+    m.SetWaiting(1, true);
+    m.Refresh(66'500);
+    EXPECT_TRUE(m.RowOf(1)->Hint.endsWith("Waiting for its turn in the cycle."))
+        << m.RowOf(1)->Hint.toStdString();
+    m.SetWaiting(1, false);
 
     // cpu0 goes offline while its test runs: one stop and one warning.
     tree.Write("sys/devices/system/cpu/online", "1-15\n");
@@ -228,6 +239,7 @@ TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
     m.TestStopped(1);
     EXPECT_FALSE(m.RowOf(1)->Usable);
     EXPECT_EQ(m.RowOf(1)->StateText, "offline");
+    EXPECT_EQ(m.ProcessorOf(1), nullptr) << "an offline processor is read for no test";
     EXPECT_TRUE(m.Refresh(68'000).StopCores.empty());
 
     // Back online: the worker is pinned again; a refusal is warned about.

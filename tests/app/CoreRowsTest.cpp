@@ -135,6 +135,11 @@ TEST_F(CoreRowsTest, TheTemperatureLimitStopsTheHotProcessorOnly) {
         Log().contains("Core 1 (cpu0) stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
         << Log().toStdString();
     EXPECT_TRUE(Box(5)->isChecked());
+    // The row's hint tells what the run engine read of its test.
+    Form->CoreRows()->Refresh();
+    EXPECT_TRUE(RowOfBox(5)->toolTip().contains(
+        "Since the test began: clock 4.00 GHz to 4.00 GHz, hottest 58 \u00b0C."))
+        << RowOfBox(5)->toolTip().toStdString();
     Box(1)->click(); // ticked again: the reason goes
     EXPECT_EQ(RowOfBox(1)->StatusText(), "");
     Box(1)->click();

@@ -39,10 +39,8 @@ TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressW
 
 TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
     Make();
-    Run->Readings = [](int core) {
-        return core == 1 ? TRunSummary::RReadings{2'000'000, 3'500'000, 71'400}
-                         : TRunSummary::RReadings{};
-    };
+    TRunController::RReading now{2'000'000, 71'400};
+    Run->Reading = [&now](int core) { return core == 1 ? now : TRunController::RReading{}; };
     Run->SetRunMinutes(1.5);
     Run->Tick(1, true);
     Clock = 500;
@@ -51,6 +49,7 @@ TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
     Clock = 1499;
     Run->Poll();
     EXPECT_TRUE(Ended.isEmpty());
+    now = {3'500'000, 60'000};
     Clock = 1500;
     Run->Poll();
     ASSERT_EQ(Ended.size(), 1);

@@ -270,8 +270,8 @@ TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
 TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
     Make();
     std::map<int, int> hottest{{1, 70000}, {2, 70000}};
-    Engine->Readings = [&hottest](int core) {
-        return TRunSummary::RReadings{std::nullopt, std::nullopt, hottest[core]};
+    Engine->Reading = [&hottest](int core) {
+        return TRunController::RReading{std::nullopt, hottest[core]};
     };
     QList<int> cleared;
     QObject::connect(Engine.get(), &TRunController::ClearAsked,
@@ -320,6 +320,63 @@ TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
     Engine->Poll();
     EXPECT_TRUE(Engine->Running());
     EXPECT_FALSE(Engine->StoppedAtMilliC(2));
+}
+
+// A box keeps what its processor read while its test ran: from its tick on,
+// and not while the cycle keeps it waiting for its turn. The summary keeps the
+// whole run's.
+TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
+    Make();
+    using TReading = TRunController::RReading;
+    std::map<int, TReading> now{{1, {3'000'000, 60'000}}, {2, {1'000'000, 95'000}}};
+    Engine->Reading = [&now](int core) { return now[core]; };
+    const auto extremes = [this](int core) {
+        const TRunSummary::RReadings seen = Engine->Extremes(core);
+        return std::vector<std::optional<int>>{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
+    };
+    using TSeen = std::vector<std::optional<int>>;
+    Engine->SetWorkload(TWorkload::wlInteger);
+    Engine->SetCycle(true, 1, TCycleThreads::ctFirstThread);
+    Engine->SetTempLimit(90);
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    Engine->Poll();
+    now[1] = {4'000'000, 70'000};
+    Engine->Poll();
+    EXPECT_EQ(extremes(1), (TSeen{3'000'000, 4'000'000, 70'000}));
+    EXPECT_EQ(extremes(2), (TSeen{std::nullopt, std::nullopt, std::nullopt}))
+        << "read while waiting";
+    EXPECT_FALSE(Engine->StoppedAtMilliC(2)) << "stopped at a reading taken while it waited";
+
+    // Box 2's turn: box 1 waits and is read no more.
+    Clock += 60'000;
+    Engine->Poll();
+    ASSERT_EQ(Engine->CurrentStep(), std::vector<int>{2});
+    now = {{1, {500'000, 99'000}}, {2, {2'500'000, 55'000}}};
+    Engine->Poll();
+    EXPECT_EQ(extremes(2), (TSeen{2'500'000, 2'500'000, 55'000}));
+    EXPECT_EQ(extremes(1), (TSeen{3'000'000, 4'000'000, 70'000}));
+    EXPECT_FALSE(Engine->StoppedAtMilliC(1));
+
+    // Cleared and ticked again, box 1 starts afresh once its turn comes.
+    Engine->Tick(1, false);
+    Engine->Tick(1, true);
+    EXPECT_EQ(extremes(1), (TSeen{std::nullopt, std::nullopt, std::nullopt}));
+    now[1] = {3'500'000, 65'000};
+    Clock += 60'000;
+    Engine->Poll();
+    ASSERT_EQ(Engine->CurrentStep(), std::vector<int>{1});
+    Engine->Poll();
+    EXPECT_EQ(extremes(1), (TSeen{3'500'000, 3'500'000, 65'000}));
+
+    Engine->Interrupt();
+    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_TRUE(Ended[0].contains("Core 1 (cpu4): tested 1:00, Integer, 0 errors, hottest 70 "
+                                  "\u00b0C, clock 3.00 GHz to 4.00 GHz."))
+        << Ended[0].toStdString();
+    EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 1:00, Integer, 0 errors, hottest 55 "
+                                  "\u00b0C, clock 2.50 GHz to 2.50 GHz."))
+        << Ended[0].toStdString();
 }
 
 // Machine checks that count are failures of their box's processor, found as
