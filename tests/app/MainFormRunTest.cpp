@@ -217,7 +217,8 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     EXPECT_EQ(shown.Caption, "Pyrolane - Summary");
     EXPECT_EQ(shown.Flags, MB_YESNO | MB_ICONINFORMATION);
     EXPECT_TRUE(shown.Text.startsWith("Test run of 2:00."));
-    EXPECT_TRUE(shown.Text.contains(Name(1) + ": tested 2:00, Spin, nothing checked."))
+    // The machine's clock and temperature may follow, as the engine read them.
+    EXPECT_TRUE(shown.Text.contains(Name(1) + ": tested 2:00, Spin, nothing checked"))
         << shown.Text.toStdString();
     EXPECT_TRUE(shown.Text.endsWith("Save this summary?"));
     ASSERT_EQ(Dialogs.FileRequests.size(), 1);
