@@ -60,7 +60,8 @@ void TCoreRows::AddBox(TVellCheckBox* Box) {
         if (ticked) {
             FBoxRows[static_cast<std::size_t>(core - 1)]->SetStopReason({});
             FMonitor.TestStarted(core, FClock.elapsed());
-            FMonitor.SetWaiting(core, !FStep.isEmpty() && !FStep.contains(core));
+            // The window's handler has told the tests already.
+            FMonitor.SetWaiting(core, FTests && FTests->Waiting(core));
         } else
             FMonitor.TestStopped(core);
         if (FStarted)
@@ -86,11 +87,10 @@ TCoreRow* TCoreRows::RowOf(int CoreNo) const {
 }
 
 void TCoreRows::SetCurrent(const QList<int>& CoreNos) {
-    FStep = CoreNos;
     for (std::size_t i = 0; i < FBoxRows.size(); ++i) {
         const int core = static_cast<int>(i) + 1;
         FBoxRows[i]->SetCurrent(CoreNos.contains(core));
-        FMonitor.SetWaiting(core, !CoreNos.isEmpty() && !CoreNos.contains(core));
+        FMonitor.SetWaiting(core, FTests && FTests->Waiting(core));
     }
     if (FStarted)
         Show();

@@ -58,8 +58,9 @@ public:
 
     // The row of box CoreNo, or null.
     TCoreRow* RowOf(int CoreNo) const;
-    // Highlights the rows of these boxes only, the boxes a cycle tests now;
-    // the other ticked boxes wait for their turn (empty: no cycle).
+    // Highlights the rows of these boxes only, the boxes a cycle tests now
+    // (empty: no cycle); the rows of the boxes the followed tests keep
+    // waiting for their turn say so.
     void SetCurrent(const QList<int>& CoreNos);
     // The rows show what the tests of Tests find (errors, levels, the core a
     // cycle tests, a stop at the temperature limit, the extremes each test
@@ -113,5 +114,4 @@ private:
     bool FStarted = false;
     TRunController* FTests = nullptr; // followed, if at all
     int FSelected = 0;
-    QList<int> FStep; // the boxes the cycle tests now
 };

@@ -102,6 +102,11 @@ const TCoreTest* TRunController::TestOf(int CoreNo) const {
     return Valid(CoreNo) ? Core(CoreNo).Test.get() : nullptr;
 }
 
+bool TRunController::Waiting(int CoreNo) const {
+    return Valid(CoreNo) && Core(CoreNo).Ticked && !FCurrentStep.empty() &&
+           std::find(FCurrentStep.begin(), FCurrentStep.end(), CoreNo) == FCurrentStep.end();
+}
+
 int TRunController::Level(int CoreNo) const {
     return Valid(CoreNo) ? Core(CoreNo).Level : 0;
 }

@@ -153,6 +153,8 @@ public:
     const std::vector<RStressError>& Details(int CoreNo, TWorkload Workload) const;
     // The boxes tested now by the cycle; empty when not cycling.
     const std::vector<int>& CurrentStep() const { return FCurrentStep; }
+    // Box CoreNo is ticked and waits for its turn in the cycle.
+    bool Waiting(int CoreNo) const;
     const TRunSummary& Summary() const { return FSummary; }
     // The stress worker of box CoreNo, or null (it runs the spin worker or nothing).
     const TCoreTest* TestOf(int CoreNo) const;

@@ -323,8 +323,8 @@ TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
 }
 
 // A box keeps what its processor read while its test ran: from its tick on,
-// and not while the cycle keeps it waiting for its turn. The summary keeps the
-// whole run's.
+// and not while the cycle keeps it waiting for its turn (Waiting). The
+// summary keeps the whole run's.
 TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
     Make();
     using TReading = TRunController::RReading;
@@ -347,11 +347,14 @@ TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
     EXPECT_EQ(extremes(2), (TSeen{std::nullopt, std::nullopt, std::nullopt}))
         << "read while waiting";
     EXPECT_FALSE(Engine->StoppedAtMilliC(2)) << "stopped at a reading taken while it waited";
+    EXPECT_TRUE(Engine->Waiting(2));
+    EXPECT_FALSE(Engine->Waiting(1));
 
     // Box 2's turn: box 1 waits and is read no more.
     Clock += 60'000;
     Engine->Poll();
     ASSERT_EQ(Engine->CurrentStep(), std::vector<int>{2});
+    EXPECT_TRUE(Engine->Waiting(1));
     now = {{1, {500'000, 99'000}}, {2, {2'500'000, 55'000}}};
     Engine->Poll();
     EXPECT_EQ(extremes(2), (TSeen{2'500'000, 2'500'000, 55'000}));
@@ -360,6 +363,7 @@ TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
 
     // Cleared and ticked again, box 1 starts afresh once its turn comes.
     Engine->Tick(1, false);
+    EXPECT_FALSE(Engine->Waiting(1)) << "a cleared box waits for nothing";
     Engine->Tick(1, true);
     EXPECT_EQ(extremes(1), (TSeen{std::nullopt, std::nullopt, std::nullopt}));
     now[1] = {3'500'000, 65'000};
