@@ -10,6 +10,18 @@ namespace {
 
 constexpr double None = std::numeric_limits<double>::quiet_NaN();
 
+// One processor's reading on a chart, the load in percent.
+double Reading(const TRunHistory::RPoint& Point, TGraphLines::TChart Chart) {
+    switch (Chart) {
+    case TGraphLines::gcLoad:
+        return static_cast<double>(Point.Load) * 100;
+    case TGraphLines::gcClock:
+        return Point.ClockMHz;
+    default:
+        return Point.TempC;
+    }
+}
+
 } // namespace
 
 void TGraphLines::RStats::Add(double Value, double Weight) {
@@ -49,15 +61,15 @@ std::vector<TGraphLines::RLine> TGraphLines::PerCore(const QStringList& Names,
 }
 
 double TGraphLines::Value(const TRunHistory::RFrame& Frame, const RLine& Line, TChart Chart) {
+    if (Line.Processors.size() == 1 && Line.Processors.front() < Frame.Points.size())
+        return Reading(Frame.Points[Line.Processors.front()], Chart);
     double value = None, sum = 0;
     int count = 0;
     for (const std::size_t processor : Line.Processors) {
         if (processor >= Frame.Points.size())
             continue;
         const TRunHistory::RPoint& point = Frame.Points[processor];
-        const double reading = Chart == gcLoad    ? point.Load
-                               : Chart == gcClock ? point.ClockMHz
-                                                  : point.TempC;
+        const double reading = Chart == gcLoad ? point.Load : Reading(point, Chart);
         if (std::isnan(reading))
             continue;
         sum += reading;
@@ -74,38 +86,81 @@ double TGraphLines::Value(const TRunHistory::RFrame& Frame, const RLine& Line, T
 
 void TGraphLines::Plot(const TRunHistory& History, const std::vector<RLine>& Lines,
                        std::int64_t FromMs, std::int64_t ToMs, int Columns) {
-    const auto columns = static_cast<std::size_t>(std::max(Columns, 1));
-    const std::int64_t span = std::max<std::int64_t>(ToMs - FromMs, 1);
-    FPoints.resize(Lines.size());
-    FColumns.assign(Lines.size() * gcCount * columns, {});
+    FFromMs = FromMs;
+    FToMs = std::max(ToMs, FromMs + 1);
+    FColumnMs = static_cast<double>(FToMs - FFromMs) / std::max(Columns, 1);
+    FTakenMs = FromMs - 1;
+    FTraces.resize(Lines.size());
+    for (std::array<RTrace, gcCount>& traces : FTraces)
+        for (RTrace& trace : traces) {
+            trace.Points.clear();
+            trace.Open = {};
+            trace.OpenColumn = -1;
+            trace.OpenPoints = 0;
+        }
     FLow.fill(std::numeric_limits<double>::infinity());
     FHigh.fill(-std::numeric_limits<double>::infinity());
     for (std::size_t i = History.FirstFrameFrom(FromMs); i < History.Frames(); ++i) {
         const TRunHistory::RFrame frame = History.Frame(i);
-        if (frame.Ms > ToMs)
+        if (frame.Ms > FToMs)
             break;
-        const auto column =
-            std::min(columns - 1,
-                     static_cast<std::size_t>((frame.Ms - FromMs) * std::int64_t(columns) / span));
-        const double seconds = static_cast<double>(frame.Ms) / 1000;
-        for (std::size_t line = 0; line < Lines.size(); ++line)
-            for (int chart = 0; chart < gcCount; ++chart)
-                if (const double value = Value(frame, Lines[line], static_cast<TChart>(chart));
-                    !std::isnan(value))
-                    Take(FColumns[(line * gcCount + static_cast<std::size_t>(chart)) * columns +
-                                  column],
-                         seconds, value);
+        AddFrame(frame, Lines);
     }
+}
+
+bool TGraphLines::Extend(const TRunHistory& History, const std::vector<RLine>& Lines,
+                         std::int64_t FromMs, std::int64_t ToMs) {
+    if (Lines.size() != FTraces.size() || FromMs < FFromMs || ToMs - FromMs != FToMs - FFromMs)
+        return false;
+    FFromMs = FromMs;
+    FToMs = ToMs;
+    for (std::size_t i = History.FirstFrameFrom(FTakenMs + 1); i < History.Frames(); ++i) {
+        const TRunHistory::RFrame frame = History.Frame(i);
+        if (frame.Ms > FToMs)
+            break;
+        AddFrame(frame, Lines);
+    }
+    const double from = static_cast<double>(FromMs) / 1000;
+    for (std::array<RTrace, gcCount>& traces : FTraces)
+        for (int chart = 0; chart < gcCount; ++chart)
+            Trim(traces[static_cast<std::size_t>(chart)], static_cast<TChart>(chart), from);
+    for (int chart = 0; chart < gcCount; ++chart)
+        if (std::isnan(FLow[static_cast<std::size_t>(chart)]))
+            FindRange(static_cast<TChart>(chart));
+    return true;
+}
+
+void TGraphLines::AddFrame(const TRunHistory::RFrame& Frame, const std::vector<RLine>& Lines) {
     for (std::size_t line = 0; line < Lines.size(); ++line)
-        for (int chart = 0; chart < gcCount; ++chart) {
-            FPoints[line][static_cast<std::size_t>(chart)].clear();
-            const auto first =
-                FColumns.begin() +
-                static_cast<std::ptrdiff_t>((line * gcCount + std::size_t(chart)) * columns);
-            std::for_each(
-                first, first + static_cast<std::ptrdiff_t>(columns),
-                [&](const RColumn& Column) { Emit(line, static_cast<TChart>(chart), Column); });
-        }
+        for (int chart = 0; chart < gcCount; ++chart)
+            if (const double value = Value(Frame, Lines[line], static_cast<TChart>(chart));
+                !std::isnan(value))
+                Add(FTraces[line][static_cast<std::size_t>(chart)], static_cast<TChart>(chart),
+                    Frame.Ms, value);
+    FTakenMs = Frame.Ms;
+}
+
+// A frame in the open column takes the place of that column's points.
+void TGraphLines::Add(RTrace& Trace, TChart Chart, std::int64_t Ms, double Value) {
+    const auto column = static_cast<std::int64_t>(std::floor(static_cast<double>(Ms) / FColumnMs));
+    if (column != Trace.OpenColumn) {
+        Trace.Open = {};
+        Trace.OpenColumn = column;
+    } else
+        Trace.Points.resize(Trace.Points.size() - Trace.OpenPoints);
+    const RColumn& open = Trace.Open;
+    Take(Trace.Open, static_cast<double>(Ms) / 1000, Value);
+    const bool lowFirst = open.LowSeconds <= open.HighSeconds;
+    Trace.Points.append(lowFirst ? QPointF(open.LowSeconds, open.Low)
+                                 : QPointF(open.HighSeconds, open.High));
+    Trace.OpenPoints = 1;
+    if (open.LowSeconds != open.HighSeconds) {
+        Trace.Points.append(lowFirst ? QPointF(open.HighSeconds, open.High)
+                                     : QPointF(open.LowSeconds, open.Low));
+        Trace.OpenPoints = 2;
+    }
+    FLow[Chart] = std::min(FLow[Chart], open.Low);
+    FHigh[Chart] = std::max(FHigh[Chart], open.High);
 }
 
 void TGraphLines::Take(RColumn& Column, double Seconds, double Value) const {
@@ -120,22 +175,34 @@ void TGraphLines::Take(RColumn& Column, double Seconds, double Value) const {
     Column.Any = true;
 }
 
-void TGraphLines::Emit(std::size_t Line, TChart Chart, const RColumn& Column) {
-    if (!Column.Any)
+// Dropping from the front of a list costs no copy. When a dropped point
+// held the chart's lowest or highest, the range is found afresh (NaN marks it).
+void TGraphLines::Trim(RTrace& Trace, TChart Chart, double FromSeconds) {
+    const auto inView =
+        std::lower_bound(Trace.Points.begin(), Trace.Points.end(), FromSeconds,
+                         [](const QPointF& Point, double Seconds) { return Point.x() < Seconds; });
+    const qsizetype gone =
+        std::min(inView - Trace.Points.begin() - 1, Trace.Points.size() - Trace.OpenPoints);
+    if (gone <= 0)
         return;
-    QPolygonF& points = FPoints[Line][Chart];
-    const bool lowFirst = Column.LowSeconds <= Column.HighSeconds;
-    points.append(lowFirst ? QPointF(Column.LowSeconds, Column.Low)
-                           : QPointF(Column.HighSeconds, Column.High));
-    if (Column.LowSeconds != Column.HighSeconds)
-        points.append(lowFirst ? QPointF(Column.HighSeconds, Column.High)
-                               : QPointF(Column.LowSeconds, Column.Low));
-    FLow[Chart] = std::min(FLow[Chart], Column.Low);
-    FHigh[Chart] = std::max(FHigh[Chart], Column.High);
+    for (auto point = Trace.Points.begin(); point != Trace.Points.begin() + gone; ++point)
+        if (point->y() <= FLow[Chart] || point->y() >= FHigh[Chart])
+            FLow[Chart] = None;
+    Trace.Points.remove(0, gone);
+}
+
+void TGraphLines::FindRange(TChart Chart) {
+    FLow[Chart] = std::numeric_limits<double>::infinity();
+    FHigh[Chart] = -std::numeric_limits<double>::infinity();
+    for (const std::array<RTrace, gcCount>& traces : FTraces)
+        for (const QPointF& point : traces[Chart].Points) {
+            FLow[Chart] = std::min(FLow[Chart], point.y());
+            FHigh[Chart] = std::max(FHigh[Chart], point.y());
+        }
 }
 
 const QPolygonF& TGraphLines::Points(std::size_t Line, TChart Chart) const {
-    return FPoints.at(Line)[Chart];
+    return FTraces.at(Line)[Chart].Points;
 }
 
 // The frames are counted by time: the history merges its older frames, so

@@ -40,9 +40,17 @@ public:
 
     // Takes the points of Lines from FromMs to ToMs, at most two a column (a
     // column's lowest and highest, in their order) so that a short dip or
-    // peak stays visible whatever the span.
+    // peak stays visible whatever the span. Columns are as wide as the span
+    // over Columns and sit at fixed times, so that a view moved on keeps them.
     void Plot(const TRunHistory& History, const std::vector<RLine>& Lines, std::int64_t FromMs,
               std::int64_t ToMs, int Columns);
+    // Moves the view on to FromMs..ToMs, the same span later, taking only the
+    // frames newer than those taken and dropping the points gone out of view
+    // (one is kept, so that a line reaches the edge). False, with nothing
+    // done, when Plot must take the view afresh (other lines, an earlier
+    // view or another span).
+    bool Extend(const TRunHistory& History, const std::vector<RLine>& Lines, std::int64_t FromMs,
+                std::int64_t ToMs);
     const QPolygonF& Points(std::size_t Line, TChart Chart) const;
     // The lowest and highest point of Chart's lines; Low > High when none.
     double Low(TChart Chart) const { return FLow[Chart]; }
@@ -59,11 +67,23 @@ private:
         double Low = 0, High = 0, LowSeconds = 0, HighSeconds = 0;
         bool Any = false;
     };
+    // A line's points on a chart; the last column's points stay open to
+    // the frames still to come in it.
+    struct RTrace {
+        QPolygonF Points;
+        RColumn Open;
+        std::int64_t OpenColumn = -1;
+        qsizetype OpenPoints = 0;
+    };
     void Take(RColumn& Column, double Seconds, double Value) const;
-    void Emit(std::size_t Line, TChart Chart, const RColumn& Column);
+    void Add(RTrace& Trace, TChart Chart, std::int64_t Ms, double Value);
+    void AddFrame(const TRunHistory::RFrame& Frame, const std::vector<RLine>& Lines);
+    void Trim(RTrace& Trace, TChart Chart, double FromSeconds);
+    void FindRange(TChart Chart);
 
-    std::vector<std::array<QPolygonF, gcCount>> FPoints;
-    std::vector<RColumn> FColumns; // line by chart by column
+    std::vector<std::array<RTrace, gcCount>> FTraces;
+    std::int64_t FFromMs = 0, FToMs = 0, FTakenMs = -1; // the view and its newest frame taken
+    double FColumnMs = 1;
     std::array<double, gcCount> FLow{}, FHigh{};
     std::vector<std::array<RStats, gcCount>> FStats;
     std::int64_t FCountedTo = -1; // the time of the last frame counted

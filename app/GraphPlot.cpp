@@ -64,7 +64,7 @@ void TGraphPlot::paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidg
                           true);
     for (const RLine& line : FLines) {
         Painter->setPen(QPen(line.Color, 0));
-        Painter->drawPolyline(line.Points);
+        Painter->drawPolyline(*line.Points);
     }
     Painter->restore();
 }

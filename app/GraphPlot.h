@@ -13,8 +13,10 @@
 // the painter maps them onto the area. Hovering near a marker shows its text.
 class TGraphPlot final : public QGraphicsItem {
 public:
+    // The points stay with their owner, which keeps them while they are
+    // drawn: a refresh changes a few points of each line, never copies them.
     struct RLine {
-        QPolygonF Points;
+        const QPolygonF* Points = nullptr;
         QColor Color;
     };
     struct RMarker {

@@ -178,7 +178,7 @@ void TGraphsForm::Update() {
             sbTime->setValue(end);
     }
     if (follow)
-        Redraw();
+        MoveOn();
     if (QAccessible::isActive())
         Describe();
 }
@@ -204,11 +204,26 @@ void TGraphsForm::resizeEvent(QResizeEvent* Event) {
 
 // A column of points per pixel of the plot's width.
 void TGraphsForm::Redraw() {
-    const double from = sbTime->value();
-    const auto fromMs = static_cast<std::int64_t>(from * 1000);
+    const auto fromMs = static_cast<std::int64_t>(sbTime->value()) * 1000;
     const int columns = static_cast<int>(Charts[0]->chart()->plotArea().width());
     FData.Plot(*FHistory, FShownLines, fromMs,
                fromMs + static_cast<std::int64_t>(SpanSeconds * 1000), columns);
+    Draw();
+}
+
+// Following the run, the lines take the new frames only.
+void TGraphsForm::MoveOn() {
+    const auto fromMs = static_cast<std::int64_t>(sbTime->value()) * 1000;
+    if (!FData.Extend(*FHistory, FShownLines, fromMs,
+                      fromMs + static_cast<std::int64_t>(SpanSeconds * 1000))) {
+        Redraw();
+        return;
+    }
+    Draw();
+}
+
+void TGraphsForm::Draw() {
+    const double from = sbTime->value();
     std::vector<TGraphPlot::RMarker> markers;
     for (const TRunHistory::REvent& event : FHistory->Events()) {
         const double seconds = static_cast<double>(event.Ms) / 1000;
@@ -232,14 +247,17 @@ void TGraphsForm::DrawChart(int Chart, double From) {
     const double low = FData.Low(chart), high = FData.High(chart);
     if (chart == TGraphLines::gcLoad)
         FValueAxes[i]->setRange(0, 100);
-    else if (low <= high) {
+    else if (low <= high && (low < FValueAxes[i]->min() || high > FValueAxes[i]->max() ||
+                             high - low + 2 < (FValueAxes[i]->max() - FValueAxes[i]->min()) / 2)) {
+        // Changed only when the lines leave it or fill less than half of it:
+        // a new range lays the chart out anew.
         FValueAxes[i]->setRange(low - 1, high + 1);
         FValueAxes[i]->applyNiceNumbers();
     }
     std::vector<TGraphPlot::RLine> lines;
     lines.reserve(FShown.size());
     for (std::size_t line = 0; line < FShown.size(); ++line)
-        lines.push_back({FData.Points(line, chart), LineColor(FShown[line])});
+        lines.push_back({&FData.Points(line, chart), LineColor(FShown[line])});
     TGraphPlot* plot = FPlots[i];
     plot->SetArea(Charts[i]->chart()->plotArea());
     plot->SetRange(From, From + SpanSeconds, FValueAxes[i]->min(), FValueAxes[i]->max());

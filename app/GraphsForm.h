@@ -66,6 +66,8 @@ private:
     void LinesChanged();
     void ChosenChanged();
     void Redraw();
+    void MoveOn();
+    void Draw();
     void DrawChart(int Chart, double From);
     void Describe();
     double EndSeconds() const;

@@ -38,7 +38,7 @@ QValueAxis* TimeAxis(QChartView* View) {
 }
 
 const QPolygonF& Line(const TGraphsForm& Form, TGraphLines::TChart Chart, std::size_t Index) {
-    return Form.Plot(Chart)->Lines().at(Index).Points;
+    return *Form.Plot(Chart)->Lines().at(Index).Points;
 }
 
 } // namespace
@@ -96,6 +96,35 @@ TEST(GraphLines, KeepEachColumnsLowestAndHighestInOrder) {
         << "only the frames in view";
 }
 
+// Moving the view on takes the new frames into the same columns a view
+// taken afresh has, keeping one point before it so that a line reaches the edge.
+TEST(GraphLines, MovedOnAsIfTakenAfresh) {
+    TRunHistory history(2, 0);
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<RPoint> points = {{static_cast<float>(i % 7) / 8, 1000.0F + i, 40, 0},
+                                            {static_cast<float>(i % 3) / 4, 2000.0F - i, 50, 0}};
+        history.Append(i * 500, points, {});
+    }
+    const std::vector<TGraphLines::RLine> shown = TGraphLines::PerCore({"Core 1", "Core 2"}, {});
+    TGraphLines moved, afresh;
+    moved.Plot(history, shown, 0, 10000, 5);
+    ASSERT_TRUE(moved.Extend(history, shown, 4000, 14000));
+    afresh.Plot(history, shown, 4000, 14000, 5);
+    for (int i = 0; i < TGraphLines::gcCount; ++i) {
+        const auto chart = static_cast<TGraphLines::TChart>(i);
+        double low = afresh.Low(chart);
+        for (std::size_t line = 0; line < shown.size(); ++line) {
+            const QPolygonF& points = moved.Points(line, chart);
+            EXPECT_LT(points.front().x(), 4);
+            EXPECT_EQ(points.mid(1), afresh.Points(line, chart)) << line << i;
+            low = std::min(low, points.front().y());
+        }
+        EXPECT_EQ(moved.Low(chart), low) << "the range of the points kept";
+    }
+    EXPECT_FALSE(moved.Extend(history, shown, 3000, 13000)) << "an earlier view is taken afresh";
+    EXPECT_FALSE(moved.Extend(history, shown, 5000, 16000)) << "so is another span";
+}
+
 TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
     auto history = std::make_shared<TRunHistory>(3, 0);
     TGraphsForm form(history, Names);
@@ -112,7 +141,7 @@ TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
     EXPECT_EQ(form.sbTime->maximum(), 600 - TGraphsForm::SpanSeconds);
     EXPECT_EQ(TimeAxis(form.Charts[1])->min(), 300);
     EXPECT_EQ(TimeAxis(form.Charts[1])->max(), 600);
-    EXPECT_EQ(Line(form, TGraphLines::gcLoad, 0).front().x(), 300);
+    EXPECT_NEAR(Line(form, TGraphLines::gcLoad, 0).front().x(), 300, 1) << "reaching the edge";
     EXPECT_NEAR(Line(form, TGraphLines::gcLoad, 0).back().x(), 600, 1);
 
     form.sbTime->setValue(100); // back to the second 100
