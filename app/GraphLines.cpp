@@ -90,6 +90,8 @@ void TGraphLines::Plot(const TRunHistory& History, const std::vector<RLine>& Lin
     FToMs = std::max(ToMs, FromMs + 1);
     FColumnMs = static_cast<double>(FToMs - FFromMs) / std::max(Columns, 1);
     FTakenMs = FromMs - 1;
+    FRangeStale = false;
+    FRangeFromMs = FromMs;
     FTraces.resize(Lines.size());
     for (std::array<RTrace, gcCount>& traces : FTraces)
         for (RTrace& trace : traces) {
@@ -124,9 +126,14 @@ bool TGraphLines::Extend(const TRunHistory& History, const std::vector<RLine>& L
     for (std::array<RTrace, gcCount>& traces : FTraces)
         for (int chart = 0; chart < gcCount; ++chart)
             Trim(traces[static_cast<std::size_t>(chart)], static_cast<TChart>(chart), from);
-    for (int chart = 0; chart < gcCount; ++chart)
-        if (std::isnan(FLow[static_cast<std::size_t>(chart)]))
+    // A range found afresh at each refresh would cost more than the rest of
+    // it: a stale one is only wider, and is found afresh as the view moves on.
+    if (FRangeStale && FromMs - FRangeFromMs >= (ToMs - FromMs) / 8) {
+        for (int chart = 0; chart < gcCount; ++chart)
             FindRange(static_cast<TChart>(chart));
+        FRangeStale = false;
+        FRangeFromMs = FromMs;
+    }
     return true;
 }
 
@@ -175,8 +182,8 @@ void TGraphLines::Take(RColumn& Column, double Seconds, double Value) const {
     Column.Any = true;
 }
 
-// Dropping from the front of a list costs no copy. When a dropped point
-// held the chart's lowest or highest, the range is found afresh (NaN marks it).
+// Dropping from the front of a list costs no copy. A dropped point may have
+// held the chart's lowest or highest: the range is then stale.
 void TGraphLines::Trim(RTrace& Trace, TChart Chart, double FromSeconds) {
     const auto inView =
         std::lower_bound(Trace.Points.begin(), Trace.Points.end(), FromSeconds,
@@ -186,8 +193,7 @@ void TGraphLines::Trim(RTrace& Trace, TChart Chart, double FromSeconds) {
     if (gone <= 0)
         return;
     for (auto point = Trace.Points.begin(); point != Trace.Points.begin() + gone; ++point)
-        if (point->y() <= FLow[Chart] || point->y() >= FHigh[Chart])
-            FLow[Chart] = None;
+        FRangeStale = FRangeStale || point->y() <= FLow[Chart] || point->y() >= FHigh[Chart];
     Trace.Points.remove(0, gone);
 }
 

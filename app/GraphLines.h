@@ -53,6 +53,7 @@ public:
                 std::int64_t ToMs);
     const QPolygonF& Points(std::size_t Line, TChart Chart) const;
     // The lowest and highest point of Chart's lines; Low > High when none.
+    // After Extend the range may be wider than the points for a while.
     double Low(TChart Chart) const { return FLow[Chart]; }
     double High(TChart Chart) const { return FHigh[Chart]; }
 
@@ -84,6 +85,8 @@ private:
     std::vector<std::array<RTrace, gcCount>> FTraces;
     std::int64_t FFromMs = 0, FToMs = 0, FTakenMs = -1; // the view and its newest frame taken
     double FColumnMs = 1;
+    bool FRangeStale = false;      // a point dropped held a chart's lowest or highest
+    std::int64_t FRangeFromMs = 0; // the view's start when the range was found
     std::array<double, gcCount> FLow{}, FHigh{};
     std::vector<std::array<RStats, gcCount>> FStats;
     std::int64_t FCountedTo = -1; // the time of the last frame counted
