@@ -2,7 +2,8 @@
 // The graphs window at 256 processors, ten minutes of readings at two a
 // second behind it, with 16, 64 or all 256 boxes' lines shown: the cost of one
 // refresh's update (the newest frame drawn into the three charts' lines) and
-// of that update together with drawing the window once.
+// of that update together with drawing the window once (a window is drawn at
+// most once a refresh however many updates it had).
 #include "app/GraphsForm.h"
 #include "bench/OffscreenBenchmarks.h"
 
@@ -70,7 +71,9 @@ void BM_GraphsUpdateAndDraw(benchmark::State& State) {
         f.Form.render(&image);
     }
 }
+// No line at all: what the charts' titles, axes and grids cost to draw.
 BENCHMARK(BM_GraphsUpdateAndDraw)
+    ->Arg(0)
     ->Arg(16)
     ->Arg(64)
     ->Arg(Cores)
