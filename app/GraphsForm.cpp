@@ -192,8 +192,10 @@ bool TGraphsForm::Following() const {
     return sbTime->value() == sbTime->maximum();
 }
 
+// A hidden window is not updated: it catches up with the history when shown.
 void TGraphsForm::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
+    Update();
     Redraw();
 }
 

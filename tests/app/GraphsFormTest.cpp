@@ -74,6 +74,14 @@ TEST(GraphsForm, ShowsTheChosenLinesNamedAndSummarised) {
     form.Update();
     EXPECT_EQ(Line(form, TGraphLines::gcLoad, 2).back(), QPointF(1, 50));
     EXPECT_EQ(Line(form, TGraphLines::gcTemp, 0).back(), QPointF(1, 50));
+
+    // Hidden, the window is not updated; shown again, it catches up.
+    form.hide();
+    Append(*history, 1500, 0.5F);
+    form.show();
+    EXPECT_EQ(Line(form, TGraphLines::gcTemp, 0).back(), QPointF(1.5, 50));
+    EXPECT_EQ(form.Summary(TGraphLines::gcTemp).split('\n').last(),
+              "Core 3: lowest 60, mean 60, highest 60 \u00b0C");
 }
 
 // A column of the plot keeps its lowest and highest reading, in their order.
