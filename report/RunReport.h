@@ -4,9 +4,9 @@
 #include "platform/HardwareErrorLog.h"
 #include "platform/ProcessorSnapshot.h"
 #include "platform/ThrottleMonitor.h"
+#include "report/ReportOptions.h"
 #include "run/HardwareWatch.h"
 #include "run/WorkCounts.h"
-#include "runner/RunOptions.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -74,7 +74,7 @@ struct RRunResult {
 
 // The report: the machine, the options and the results of every processor,
 // workload by workload, as indented JSON.
-QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result);
+QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result);
 
 // A 64-bit word as the reports write it: "0x000000000000002a".
 QString HexText(std::uint64_t Value);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runner/RunReport.h"
+#include "report/RunReport.h"
 
 #include "run/ReadingTexts.h"
 
@@ -57,7 +57,7 @@ QJsonValue CheckedCount(bool Checked, std::uint64_t Count) {
     return Checked ? QJsonValue(static_cast<double>(Count)) : QJsonValue();
 }
 
-QJsonObject OptionsJson(const RRunOptions& Options) {
+QJsonObject OptionsJson(const RReportOptions& Options) {
     QJsonArray cpus;
     for (int cpu : Options.Cpus)
         cpus.append(cpu);
@@ -221,7 +221,7 @@ std::uint64_t RRunResult::Errors() const {
     return errors;
 }
 
-QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
+QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result) {
     QJsonArray processors;
     for (const RProcessorResult& processor : Result.Processors)
         processors.append(ProcessorJson(processor));
