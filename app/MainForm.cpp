@@ -6,6 +6,7 @@
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
 #include "app/RunOptionsPanel.h"
+#include "app/WindowReport.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
@@ -160,6 +161,10 @@ void TMainForm::CreateControls() {
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
     btnLog = MakeButton(this, "Log", "Show the log");
     btnGraphs = MakeButton(this, "Graphs", "Show the readings over time");
+    btnSaveReport = MakeButton(this, "Save report\u2026",
+                               "Save the last run's report as one web page to mail or print");
+    btnSaveReport->setAccessibleName("Save report");
+    btnSaveReport->setEnabled(false);
     chkStartAtLogOn = new QCheckBox("Start at log-on", this);
     chkStartAtLogOn->setToolTip("Start this program when you log on to the desktop");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
@@ -168,6 +173,7 @@ void TMainForm::CreateControls() {
     connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
     connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
     connect(btnGraphs, &QPushButton::clicked, this, &TMainForm::btnGraphsClick);
+    connect(btnSaveReport, &QPushButton::clicked, this, &TMainForm::btnSaveReportClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -190,8 +196,8 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, btnGraphs, chkStartAtLogOn, btnNew,
-                               edtMask, btnTaskMgr, lblHomePage});
+    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, btnGraphs, chkStartAtLogOn,
+                               btnSaveReport, btnNew, edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -217,6 +223,8 @@ void TMainForm::LayOut() {
     column->addWidget(btnGraphs);
     column->addSpacing(5);
     column->addWidget(chkStartAtLogOn);
+    column->addSpacing(15);
+    column->addWidget(btnSaveReport);
     column->addStretch(1);
     column->addWidget(btnNew);
     column->addWidget(btnTaskMgr);
@@ -296,6 +304,12 @@ void TMainForm::CreateTests() {
         inject.value_or(RFaultInjection{}));
     FTests->Log = LogRun;
     FRows->Follow(*FTests);
+    // Noted before the summary box shows, so the report is there when the user wants it.
+    FReport = new TWindowReport(
+        *FTests, *pnlRunOptions, *FRows, FSamples, [this] { return FSamplesClock.elapsed(); },
+        this);
+    connect(FReport, &TWindowReport::Noted, btnSaveReport,
+            [this] { btnSaveReport->setEnabled(true); });
     // The summary box waits for the controller's poll to end.
     connect(FTests.get(), &TRunController::RunEnded, this, &TRunOptionsPanel::ShowSummary,
             Qt::QueuedConnection);
@@ -378,6 +392,10 @@ void TMainForm::btnGraphsClick() {
     FGraphs->ShowCores(ticked);
     FGraphs->show();
     FGraphs->raise();
+}
+
+void TMainForm::btnSaveReportClick() {
+    FReport->Save();
 }
 
 void TMainForm::RecordReadings() {

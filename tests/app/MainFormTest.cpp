@@ -248,9 +248,9 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),          Box(2),          Form->btnStartAll,     Form->btnStopAll,
-                        Form->btnLog,    Form->btnGraphs, Form->chkStartAtLogOn, Form->btnNew,
-                        Form->btnTaskMgr};
+    QWidget* order[] = {Box(1),       Box(2),          Form->btnStartAll,     Form->btnStopAll,
+                        Form->btnLog, Form->btnGraphs, Form->chkStartAtLogOn, Form->btnSaveReport,
+                        Form->btnNew, Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && (next->focusPolicy() == Qt::NoFocus || !next->isVisibleTo(Form.get())))
