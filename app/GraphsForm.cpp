@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/GraphsForm.h"
 
+#include "app/GraphPlot.h"
+
 #include <QAccessible>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineSeries>
 #include <QListWidget>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -24,230 +25,262 @@ struct RChartText {
 };
 constexpr RChartText ChartTexts[] = {{"Load", "%"}, {"Clock", "MHz"}, {"Temperature", "\u00b0C"}};
 
-double Figure(const RGraphSample& Sample, int Chart) {
-    switch (Chart) {
-    case TGraphsForm::gcLoad:
-        return Sample.Load;
-    case TGraphsForm::gcClock:
-        return Sample.ClockMHz;
-    default:
-        return Sample.TempC;
-    }
-}
-
-// A line has at most twice this many points in view: a chart is a few hundred
-// pixels wide, and fewer points keep an update within a refresh's budget.
-constexpr std::ptrdiff_t Buckets = 150;
-
-using TSampleIt = std::deque<RGraphSample>::const_iterator;
-
-// The lowest and the highest reading of each bucket, in their order, so that a
-// short dip or peak stays visible however long the span.
-void AddBucket(QList<QPointF>& Points, TSampleIt From, TSampleIt To, int Chart,
-               const std::function<double(qint64)>& Seconds) {
-    TSampleIt low = To, high = To;
-    for (TSampleIt it = From; it != To; ++it) {
-        const double value = Figure(*it, Chart);
-        if (std::isnan(value))
-            continue;
-        if (low == To || value < Figure(*low, Chart))
-            low = it;
-        if (high == To || value > Figure(*high, Chart))
-            high = it;
-    }
-    if (low == To)
-        return;
-    const TSampleIt first = std::min(low, high), second = std::max(low, high);
-    Points.append({Seconds(first->Ms), Figure(*first, Chart)});
-    if (second != first)
-        Points.append({Seconds(second->Ms), Figure(*second, Chart)});
-}
-
 QString Number(double Value) {
     return QString::number(Value, 'f', 0);
 }
 
-} // namespace
-
-void TGraphsForm::RStats::Add(double Value) {
-    Min = Count ? std::min(Min, Value) : Value;
-    Max = Count ? std::max(Max, Value) : Value;
-    Sum += Value;
-    ++Count;
+// Far apart hues, so that neighbouring lines differ; a line keeps its colour
+// whatever else is shown.
+QColor LineColor(std::size_t Line) {
+    return QColor::fromHsv(static_cast<int>(Line * 137) % 360, 220, 200);
 }
 
-TGraphsForm::TGraphsForm(const TGraphSamples& Samples, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FSamples(Samples) {
+QColor MarkerColor(TRunHistory::TEventKind Kind) {
+    switch (Kind) {
+    case TRunHistory::TEventKind::ekLimit:
+        return QColor(230, 120, 0);
+    case TRunHistory::TEventKind::ekWorkload:
+        return QColor(40, 90, 220);
+    default:
+        return QColor(220, 0, 0);
+    }
+}
+
+} // namespace
+
+TGraphsForm::TGraphsForm(std::shared_ptr<const TRunHistory> History, const QStringList& Names,
+                         std::vector<int> Cores, QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FHistory(std::move(History)),
+      FNames(Names.mid(0, static_cast<qsizetype>(FHistory->Processors()))),
+      FCores(std::move(Cores)) {
     setObjectName("GraphsForm");
     setWindowTitle("Graphs");
+    cmbLines = new QComboBox(this);
+    cmbLines->setAccessibleName("Lines");
+    cmbLines->addItems({"per processor", "per physical core"});
+    cmbLines->setEnabled(!FCores.empty());
+    connect(cmbLines, &QComboBox::currentIndexChanged, this, &TGraphsForm::LinesChanged);
     lstCores = new QListWidget(this);
     lstCores->setAccessibleName("Processors shown");
-    for (int core = 1; core <= Samples.CoreCount(); ++core) {
-        auto* item = new QListWidgetItem("Core " + QString::number(core), lstCores);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
     connect(lstCores, &QListWidget::itemChanged, this, &TGraphsForm::ChosenChanged);
     sbTime = new QScrollBar(Qt::Horizontal, this);
     sbTime->setAccessibleName("Time");
     sbTime->setRange(0, 0);
     connect(sbTime, &QScrollBar::valueChanged, this, &TGraphsForm::Redraw);
     CreateCharts();
+    FLines = TGraphLines::PerProcessor(FNames);
+    FillList({});
 
+    auto* side = new QVBoxLayout;
+    side->addWidget(cmbLines);
+    side->addWidget(lstCores, 1);
     auto* charts = new QVBoxLayout;
     for (QChartView* view : Charts)
         charts->addWidget(view, 1);
     charts->addWidget(sbTime);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(lstCores);
+    layout->addLayout(side);
     layout->addLayout(charts, 1);
-    lstCores->setMaximumWidth(lstCores->sizeHintForColumn(0) + 40);
     resize(800, 700);
+    Update();
 }
 
+// The lines are drawn by a plot item of the chart's own: the chart keeps
+// the title and the axes.
 void TGraphsForm::CreateCharts() {
-    for (int i = 0; i < gcCount; ++i) {
+    for (std::size_t i = 0; i < TGraphLines::gcCount; ++i) {
         auto* chart = new QChart;
         chart->setTitle(ChartTexts[i].Name);
-        chart->legend()->setAlignment(Qt::AlignRight);
-        FTimeAxes[static_cast<std::size_t>(i)] = new QValueAxis(chart);
-        FTimeAxes[static_cast<std::size_t>(i)]->setTitleText("s");
-        chart->addAxis(FTimeAxes[static_cast<std::size_t>(i)], Qt::AlignBottom);
-        auto* values = new QValueAxis(chart);
-        values->setTitleText(ChartTexts[i].Unit);
-        chart->addAxis(values, Qt::AlignLeft);
-        if (i == gcLoad)
-            values->setRange(0, 100);
+        chart->legend()->hide();
+        FTimeAxes[i] = new QValueAxis(chart);
+        FTimeAxes[i]->setTitleText("s");
+        chart->addAxis(FTimeAxes[i], Qt::AlignBottom);
+        FValueAxes[i] = new QValueAxis(chart);
+        FValueAxes[i]->setTitleText(ChartTexts[i].Unit);
+        chart->addAxis(FValueAxes[i], Qt::AlignLeft);
+        FPlots[i] = new TGraphPlot(chart);
+        connect(chart, &QChart::plotAreaChanged, this,
+                [plot = FPlots[i]](const QRectF& Area) { plot->SetArea(Area); });
         auto* view = new QChartView(chart, this);
         view->setAccessibleName(ChartTexts[i].Name);
         view->setFocusPolicy(Qt::StrongFocus);
         view->setMinimumHeight(120);
-        Charts[static_cast<std::size_t>(i)] = view;
+        Charts[i] = view;
     }
-    Redraw();
 }
 
-void TGraphsForm::ShowCores(const std::vector<int>& CoreNos) {
+// Ticks the lines that hold any of Processors; each line's colour beside it.
+void TGraphsForm::FillList(const std::vector<std::size_t>& Processors) {
     FChoosing = true;
-    for (int row = 0; row < lstCores->count(); ++row) {
-        const bool shown = std::find(CoreNos.begin(), CoreNos.end(), row + 1) != CoreNos.end();
-        lstCores->item(row)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    lstCores->clear();
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        auto* item = new QListWidgetItem(FLines[i].Name, lstCores);
+        QPixmap swatch(12, 12);
+        swatch.fill(LineColor(i));
+        item->setIcon(swatch);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool shown = std::any_of(FLines[i].Processors.begin(), FLines[i].Processors.end(),
+                                       [&](std::size_t Processor) {
+                                           return std::find(Processors.begin(), Processors.end(),
+                                                            Processor) != Processors.end();
+                                       });
+        item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
     }
+    lstCores->setMaximumWidth(lstCores->sizeHintForColumn(0) + 40);
     FChoosing = false;
     ChosenChanged();
 }
 
-// The lines are made afresh from the samples: a line added later shows its past too.
+void TGraphsForm::ShowCores(const std::vector<int>& CoreNos) {
+    std::vector<std::size_t> processors;
+    for (const int core : CoreNos)
+        if (core >= 1)
+            processors.push_back(static_cast<std::size_t>(core - 1));
+    FillList(processors);
+}
+
+// The processors shown stay shown as the lines change between processors and cores.
+void TGraphsForm::LinesChanged() {
+    std::vector<std::size_t> processors;
+    for (const std::size_t line : FShown)
+        processors.insert(processors.end(), FLines[line].Processors.begin(),
+                          FLines[line].Processors.end());
+    FLines = cmbLines->currentIndex() == glCore ? TGraphLines::PerCore(FNames, FCores)
+                                                : TGraphLines::PerProcessor(FNames);
+    FillList(processors);
+}
+
+// A line added later shows its past too: its statistics count from the start.
 void TGraphsForm::ChosenChanged() {
     if (FChoosing)
         return;
-    for (QChartView* view : Charts)
-        view->chart()->removeAllSeries();
-    FLines.clear();
+    FShown.clear();
+    FShownLines.clear();
     for (int row = 0; row < lstCores->count(); ++row)
-        if (lstCores->item(row)->checkState() == Qt::Checked)
-            AddLine(row + 1);
+        if (lstCores->item(row)->checkState() == Qt::Checked) {
+            FShown.push_back(static_cast<std::size_t>(row));
+            FShownLines.push_back(FLines[static_cast<std::size_t>(row)]);
+        }
+    FData.Recount();
+    FData.Count(*FHistory, FShownLines);
     Redraw();
     Describe();
 }
 
-void TGraphsForm::AddLine(int CoreNo) {
-    RLine line;
-    line.CoreNo = CoreNo;
-    const std::deque<RGraphSample>& samples = FSamples.Of(CoreNo);
-    if (FStartMs < 0 && !samples.empty())
-        FStartMs = samples.front().Ms;
-    for (int i = 0; i < gcCount; ++i) {
-        auto* series = new QLineSeries;
-        series->setName("Core " + QString::number(CoreNo));
-        for (const RGraphSample& sample : samples)
-            if (const double value = Figure(sample, i); !std::isnan(value))
-                line.Stats[static_cast<std::size_t>(i)].Add(value);
-        QChart* chart = Charts[static_cast<std::size_t>(i)]->chart();
-        chart->addSeries(series);
-        for (QAbstractAxis* axis : chart->axes())
-            series->attachAxis(axis);
-        line.Series[static_cast<std::size_t>(i)] = series;
-    }
-    FLines.push_back(line);
-}
-
 void TGraphsForm::Update() {
     const bool follow = Following();
-    for (RLine& line : FLines) {
-        const std::deque<RGraphSample>& samples = FSamples.Of(line.CoreNo);
-        if (samples.empty())
-            continue;
-        if (FStartMs < 0)
-            FStartMs = samples.front().Ms;
-        AddStats(line, samples.back());
-        FEndSeconds = std::max(FEndSeconds, Seconds(samples.back().Ms));
-    }
-    const int end = static_cast<int>(std::max(0.0, FEndSeconds - SpanSeconds));
-    sbTime->setRange(0, end);
-    if (follow) {
+    FData.Count(*FHistory, FShownLines);
+    const int end = static_cast<int>(std::max(0.0, std::ceil(EndSeconds() - SpanSeconds)));
+    {
         const QSignalBlocker quiet(sbTime);
-        sbTime->setValue(end);
-        Redraw();
+        sbTime->setRange(0, end);
+        if (follow)
+            sbTime->setValue(end);
     }
+    if (follow)
+        Redraw();
     if (QAccessible::isActive())
         Describe();
 }
 
-void TGraphsForm::AddStats(RLine& Line, const RGraphSample& Sample) {
-    for (int i = 0; i < gcCount; ++i)
-        if (const double value = Figure(Sample, i); !std::isnan(value))
-            Line.Stats[static_cast<std::size_t>(i)].Add(value);
+double TGraphsForm::EndSeconds() const {
+    const std::size_t frames = FHistory->Frames();
+    return frames == 0 ? 0 : static_cast<double>(FHistory->Frame(frames - 1).Ms) / 1000;
 }
 
 bool TGraphsForm::Following() const {
     return sbTime->value() == sbTime->maximum();
 }
 
-// Each line gets the readings in view, a bucket's lowest and highest at a time.
+void TGraphsForm::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    Redraw();
+}
+
+void TGraphsForm::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    Redraw();
+}
+
+// A column of points per pixel of the plot's width.
 void TGraphsForm::Redraw() {
     const double from = sbTime->value();
-    const qint64 fromMs = std::max<qint64>(FStartMs, 0) + static_cast<qint64>(from * 1000);
-    const qint64 toMs = fromMs + static_cast<qint64>(SpanSeconds * 1000);
-    const auto seconds = [this](qint64 Ms) { return Seconds(Ms); };
-    for (RLine& line : FLines) {
-        const std::deque<RGraphSample>& samples = FSamples.Of(line.CoreNo);
-        const auto byTime = [](const RGraphSample& Sample, qint64 Ms) { return Sample.Ms < Ms; };
-        const TSampleIt first = std::lower_bound(samples.begin(), samples.end(), fromMs, byTime);
-        const TSampleIt last = std::lower_bound(first, samples.end(), toMs + 1, byTime);
-        const std::ptrdiff_t step =
-            std::max<std::ptrdiff_t>(1, (last - first + Buckets - 1) / Buckets);
-        for (int i = 0; i < gcCount; ++i) {
-            QList<QPointF> points;
-            for (TSampleIt it = first; it < last; it += std::min(step, last - it))
-                AddBucket(points, it, it + std::min(step, last - it), i, seconds);
-            line.Series[static_cast<std::size_t>(i)]->replace(points);
-        }
+    const auto fromMs = static_cast<std::int64_t>(from * 1000);
+    const int columns = static_cast<int>(Charts[0]->chart()->plotArea().width());
+    FData.Plot(*FHistory, FShownLines, fromMs,
+               fromMs + static_cast<std::int64_t>(SpanSeconds * 1000), columns);
+    std::vector<TGraphPlot::RMarker> markers;
+    for (const TRunHistory::REvent& event : FHistory->Events()) {
+        const double seconds = static_cast<double>(event.Ms) / 1000;
+        if (seconds < from || seconds > from + SpanSeconds || !Shown(event.Processor))
+            continue;
+        const QString who =
+            event.Processor < 0 ? QString() : FNames.value(event.Processor) + QStringLiteral(": ");
+        markers.push_back({seconds, MarkerColor(event.Kind),
+                           QStringLiteral("%1%2, at %3 s").arg(who, event.Text, Number(seconds))});
     }
-    for (QValueAxis* axis : FTimeAxes)
-        axis->setRange(from, from + SpanSeconds);
+    for (int i = 0; i < TGraphLines::gcCount; ++i) {
+        DrawChart(i, from);
+        FPlots[static_cast<std::size_t>(i)]->SetMarkers(markers);
+    }
+}
+
+void TGraphsForm::DrawChart(int Chart, double From) {
+    const auto chart = static_cast<TChart>(Chart);
+    const auto i = static_cast<std::size_t>(Chart);
+    FTimeAxes[i]->setRange(From, From + SpanSeconds);
+    const double low = FData.Low(chart), high = FData.High(chart);
+    if (chart == TGraphLines::gcLoad)
+        FValueAxes[i]->setRange(0, 100);
+    else if (low <= high) {
+        FValueAxes[i]->setRange(low - 1, high + 1);
+        FValueAxes[i]->applyNiceNumbers();
+    }
+    std::vector<TGraphPlot::RLine> lines;
+    lines.reserve(FShown.size());
+    for (std::size_t line = 0; line < FShown.size(); ++line)
+        lines.push_back({FData.Points(line, chart), LineColor(FShown[line])});
+    TGraphPlot* plot = FPlots[i];
+    plot->SetArea(Charts[i]->chart()->plotArea());
+    plot->SetRange(From, From + SpanSeconds, FValueAxes[i]->min(), FValueAxes[i]->max());
+    plot->SetLines(std::move(lines));
+}
+
+bool TGraphsForm::Shown(std::ptrdiff_t Processor) const {
+    return Processor < 0 ||
+           std::any_of(FShownLines.begin(), FShownLines.end(), [&](const TGraphLines::RLine& Line) {
+               return std::find(Line.Processors.begin(), Line.Processors.end(),
+                                static_cast<std::size_t>(Processor)) != Line.Processors.end();
+           });
 }
 
 QString TGraphsForm::Summary(TChart Chart) const {
     QStringList lines;
-    for (const RLine& line : FLines) {
-        const RStats& stats = line.Stats[static_cast<std::size_t>(Chart)];
+    for (std::size_t line = 0; line < FShownLines.size(); ++line) {
+        const TGraphLines::RStats& stats = FData.Stats(line, Chart);
         if (stats.Count == 0)
             continue;
-        lines << QString("Core %1: lowest %2, mean %3, highest %4 %5")
-                     .arg(line.CoreNo)
-                     .arg(Number(stats.Min), Number(stats.Sum / static_cast<double>(stats.Count)),
-                          Number(stats.Max), QString::fromUtf8(ChartTexts[Chart].Unit));
+        lines << QString("%1: lowest %2, mean %3, highest %4 %5")
+                     .arg(FShownLines[line].Name, Number(stats.Min),
+                          Number(stats.Sum / stats.Count), Number(stats.Max),
+                          QString::fromUtf8(ChartTexts[Chart].Unit));
     }
     return lines.isEmpty() ? QString("No readings") : lines.join('\n');
 }
 
-void TGraphsForm::Describe() {
-    for (int i = 0; i < gcCount; ++i)
-        Charts[static_cast<std::size_t>(i)]->setAccessibleDescription(
-            Summary(static_cast<TChart>(i)));
+QStringList TGraphsForm::MarkerTexts() const {
+    QStringList texts;
+    for (const TGraphPlot::RMarker& marker : FPlots[0]->Markers())
+        texts << marker.Text;
+    return texts;
 }
 
-double TGraphsForm::Seconds(qint64 Ms) const {
-    return static_cast<double>(Ms - std::max<qint64>(FStartMs, 0)) / 1000.0;
+void TGraphsForm::Describe() {
+    const QStringList markers = MarkerTexts();
+    for (int i = 0; i < TGraphLines::gcCount; ++i) {
+        QString text = Summary(static_cast<TChart>(i));
+        if (!markers.isEmpty())
+            text += "\nMarkers:\n" + markers.join('\n');
+        Charts[static_cast<std::size_t>(i)]->setAccessibleDescription(text);
+    }
 }

@@ -15,12 +15,15 @@
 #include "platform/Processors.h"
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
+#include "run/RunHistory.h"
 #include "settings/widgets/FormPlacement.h"
+#include "stress/Workload.h"
 #include "system/MessageBoxes.h"
 #include "system/Shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +34,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 TMainForm* MainForm = nullptr;
 
@@ -276,8 +278,11 @@ void TMainForm::LateInit() {
     SetTabOrder();
     FWorkers.Create(FCoreCount);
     CreateTests();
-    FSamples = TGraphSamples(FCoreCount);
-    FSamplesClock.start();
+    // The graphs cover the window's whole session: the readings between runs
+    // are worth seeing too, and the history's memory is bounded however long.
+    FHistory = std::make_shared<TRunHistory>(static_cast<std::size_t>(FCoreCount), 0);
+    FHistoryClock.start();
+    RecordEvents();
     connect(FRows, &TCoreRows::Refreshed, this, &TMainForm::RecordReadings);
     FRows->Start(FWorkers.PinRefused());
     show();
@@ -383,8 +388,17 @@ void TMainForm::btnLogClick() {
 
 // Opens with the ticked boxes' lines; the list picks others.
 void TMainForm::btnGraphsClick() {
-    if (!FGraphs)
-        FGraphs = new TGraphsForm(FSamples, this);
+    if (!FGraphs) {
+        QStringList names;
+        std::vector<int> cores;
+        const RProcessorSnapshot& snapshot = FRows->Monitor().Snapshot();
+        for (int core = 1; core <= FCoreCount; ++core) {
+            names << "Core " + QString::number(core);
+            const RProcessorInfo* info = snapshot.Find(FTests->CpuOf(core));
+            cores.push_back(info ? info->FirstThread() : -1);
+        }
+        FGraphs = new TGraphsForm(FHistory, names, cores, this);
+    }
     std::vector<int> ticked;
     for (const TVellCheckBox* box : CoreBoxes())
         if (box->isChecked())
@@ -399,23 +413,37 @@ void TMainForm::btnSaveReportClick() {
 }
 
 void TMainForm::RecordReadings() {
-    constexpr double None = std::numeric_limits<double>::quiet_NaN();
     const TCoreMonitor& monitor = FRows->Monitor();
-    std::vector<RGraphSample> samples(static_cast<std::size_t>(FCoreCount),
-                                      {FSamplesClock.elapsed(), None, None, None});
+    std::vector<TRunHistory::RPoint> points(static_cast<std::size_t>(FCoreCount));
     for (int core = 1; core <= FCoreCount; ++core) {
+        TRunHistory::RPoint& point = points[static_cast<std::size_t>(core - 1)];
+        point.Errors = FTests->Errors(core);
         const RCoreRowView* row = monitor.RowOf(core);
         const RProcessorInfo* info = row ? monitor.Snapshot().Find(row->ProcessorId) : nullptr;
         if (!info)
             continue;
-        RGraphSample& sample = samples[static_cast<std::size_t>(core - 1)];
-        sample.Load = info->Load ? *info->Load * 100 : None;
-        sample.ClockMHz = info->ClockKHz ? *info->ClockKHz / 1000.0 : None;
-        sample.TempC = info->TempMilliC ? *info->TempMilliC / 1000.0 : None;
+        if (info->Load)
+            point.Load = static_cast<float>(*info->Load);
+        if (info->ClockKHz)
+            point.ClockMHz = static_cast<float>(*info->ClockKHz) / 1000;
+        if (info->TempMilliC)
+            point.TempC = static_cast<float>(*info->TempMilliC) / 1000;
     }
-    FSamples.Add(samples);
+    FHistory->Append(FHistoryClock.elapsed(), points, {});
     if (FGraphs && FGraphs->isVisible())
         FGraphs->Update();
+}
+
+void TMainForm::RecordEvents() {
+    connect(FTests.get(), &TRunController::ErrorsChanged, this, [this](int Core, quint64 Errors) {
+        FHistory->NoteErrors(FHistoryClock.elapsed(), static_cast<std::size_t>(Core - 1), Errors);
+    });
+    connect(FTests.get(), &TRunController::LimitStopped, this, [this](int Core, int MilliC) {
+        FHistory->NoteLimit(FHistoryClock.elapsed(), static_cast<std::size_t>(Core - 1), MilliC);
+    });
+    connect(pnlRunOptions->cmbWorkload, &QComboBox::currentIndexChanged, this, [this] {
+        FHistory->NoteWorkload(FHistoryClock.elapsed(), WorkloadCaption(pnlRunOptions->Workload()));
+    });
 }
 
 // The setting is saved with the others at closing; the entry changes at once.

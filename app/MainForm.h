@@ -3,7 +3,6 @@
 
 #include "app/CoreMask.h"
 #include "app/CoreWorkers.h"
-#include "app/GraphSamples.h"
 #include "app/SimilarTools.h"
 #include "frame/Form.h"
 
@@ -21,6 +20,7 @@ class QPushButton;
 class QScrollArea;
 class TCoreRows;
 class TGraphsForm;
+class TRunHistory;
 class TRunController;
 class TRunOptionsPanel;
 class TQuickPicks;
@@ -69,8 +69,8 @@ public:
     TQuickPicks* QuickPicks() const { return FPicks; }
     // What the ticked boxes run: workload, levels, errors, time limit, cycle.
     TRunController* Tests() const { return FTests.get(); }
-    // The readings kept for the graphs, and their window once opened.
-    const TGraphSamples& Samples() const { return FSamples; }
+    // The readings and events kept for the graphs, and their window once opened.
+    const TRunHistory& History() const { return *FHistory; }
     TGraphsForm* Graphs() const { return FGraphs; }
     // The last run's report, for "Save report…".
     const TWindowReport* Report() const { return FReport; }
@@ -114,6 +114,8 @@ private:
     void btnSaveReportClick();
     // Keeps the readings of a refresh for the graphs.
     void RecordReadings();
+    // Keeps the run's events for the graphs' markers.
+    void RecordEvents();
     void chkStartAtLogOnClick();
     void FormDestroy();
 
@@ -124,8 +126,8 @@ private:
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;
     std::unique_ptr<TRunController> FTests;
-    TGraphSamples FSamples{0};
-    QElapsedTimer FSamplesClock;
+    std::shared_ptr<TRunHistory> FHistory;
+    QElapsedTimer FHistoryClock;
     TGraphsForm* FGraphs = nullptr;
     TWindowReport* FReport = nullptr;
 };

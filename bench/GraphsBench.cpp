@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graphs window at 256 processors, ten minutes of readings at two a
 // second behind it, with 16, 64 or all 256 boxes' lines shown: the cost of one
-// refresh's update (the newest reading added to each line of the three charts)
-// and of that update together with drawing the window once.
-#include "app/GraphSamples.h"
+// refresh's update (the newest frame drawn into the three charts' lines) and
+// of that update together with drawing the window once.
 #include "app/GraphsForm.h"
 #include "bench/OffscreenBenchmarks.h"
 
@@ -15,28 +14,36 @@ namespace {
 constexpr int Cores = 256;
 constexpr int Refreshes = 1200;
 
-std::vector<RGraphSample> Refresh(qint64 Ms) {
-    std::vector<RGraphSample> samples(Cores);
+void Append(TRunHistory& History, std::int64_t Ms) {
+    std::vector<TRunHistory::RPoint> points(Cores);
     for (int core = 0; core < Cores; ++core)
-        samples[static_cast<std::size_t>(core)] = {Ms, static_cast<double>((Ms / 500 + core) % 100),
-                                                   3000.0 + core, 50.0 + core % 30};
-    return samples;
+        points[static_cast<std::size_t>(core)] = {static_cast<float>((Ms / 500 + core) % 100) / 100,
+                                                  3000.0F + static_cast<float>(core),
+                                                  50.0F + static_cast<float>(core % 30), 0};
+    History.Append(Ms, points, {});
+}
+
+QStringList Names() {
+    QStringList names;
+    for (int core = 1; core <= Cores; ++core)
+        names << "Core " + QString::number(core);
+    return names;
 }
 
 struct RFixture {
-    TGraphSamples Samples{Cores, Refreshes};
-    TGraphsForm Form{Samples};
-    qint64 Ms = 0;
+    std::shared_ptr<TRunHistory> History = std::make_shared<TRunHistory>(Cores, 0);
+    TGraphsForm Form{History, Names()};
+    std::int64_t Ms = 0;
     explicit RFixture(int Shown) {
         for (; Ms < Refreshes * 500; Ms += 500)
-            Samples.Add(Refresh(Ms));
+            Append(*History, Ms);
         std::vector<int> all(static_cast<std::size_t>(Shown));
         std::iota(all.begin(), all.end(), 1);
         Form.ShowCores(all);
         Form.show();
     }
     void Next() {
-        Samples.Add(Refresh(Ms));
+        Append(*History, Ms);
         Ms += 500;
     }
 };
@@ -68,7 +75,7 @@ BENCHMARK(BM_GraphsUpdateAndDraw)
     ->Arg(64)
     ->Arg(Cores)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(20);
 
 } // namespace
 

@@ -46,7 +46,8 @@ TRunHistory::RPackagePoint Merge(const TRunHistory::RPackagePoint& Older, std::u
 
 TRunHistory::TRunHistory(std::size_t Processors, std::size_t Packages, std::size_t TierFrames,
                          std::size_t Tiers)
-    : FProcessors(Processors), FPackages(Packages), FTierFrames(TierFrames), FTiers(Tiers) {
+    : FProcessors(Processors), FPackages(Packages), FTierFrames(TierFrames), FTiers(Tiers),
+      FErrorsNoted(Processors) {
     if (TierFrames < 2 || TierFrames % 2 != 0 || Tiers == 0)
         throw Exception(QStringLiteral("A history needs tiers of an even number of frames"));
 }
@@ -190,4 +191,71 @@ std::size_t TRunHistory::ReservedBytes() const {
                  tier.Points.capacity() * sizeof(RPoint) +
                  tier.PackagePoints.capacity() * sizeof(RPackagePoint);
     return bytes;
+}
+
+TRunHistory::RFrame TRunHistory::Frame(std::size_t Index) const {
+    for (auto tier = FTiers.rbegin(); tier != FTiers.rend(); ++tier) {
+        if (Index >= tier->Count) {
+            Index -= tier->Count;
+            continue;
+        }
+        const std::size_t slot = Slot(*tier, Index);
+        return {tier->Times[slot], tier->Weights[slot],
+                std::span<const RPoint>(tier->Points).subspan(slot * FProcessors, FProcessors)};
+    }
+    throw Exception(QStringLiteral("A history has no frame %1").arg(Index));
+}
+
+std::size_t TRunHistory::FirstFrameFrom(std::int64_t Ms) const {
+    std::size_t low = 0, high = Frames();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (Frame(middle).Ms < Ms)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void TRunHistory::NoteErrors(std::int64_t Ms, std::size_t Processor, std::uint64_t Count) {
+    if (Processor >= FProcessors)
+        return;
+    std::uint64_t& noted = FErrorsNoted[Processor];
+    if (Count < noted)
+        noted = 0;
+    if (Count == noted)
+        return;
+    const bool first = noted == 0;
+    noted = Count;
+    const auto processor = static_cast<std::ptrdiff_t>(Processor);
+    if (first)
+        Note({Ms, TEventKind::ekFirstError, processor,
+              Count == 1 ? QStringLiteral("first wrong result")
+                         : QStringLiteral("first wrong results (%1)").arg(Count)});
+    else
+        Note({Ms, TEventKind::ekErrors, processor, QStringLiteral("%1 wrong results").arg(Count)});
+}
+
+void TRunHistory::NoteLimit(std::int64_t Ms, std::size_t Processor, int MilliC) {
+    if (Processor >= FProcessors)
+        return;
+    Note({Ms, TEventKind::ekLimit, static_cast<std::ptrdiff_t>(Processor),
+          QStringLiteral("stopped at the temperature limit, %1 \u00b0C")
+              .arg(QString::number(MilliC / 1000.0, 'f', 1))});
+}
+
+void TRunHistory::NoteWorkload(std::int64_t Ms, const QString& Caption) {
+    Note({Ms, TEventKind::ekWorkload, -1, QStringLiteral("Workload: ") + Caption});
+}
+
+// A first wrong result tells where a run went wrong: any other event goes first.
+void TRunHistory::Note(REvent Event) {
+    if (FEvents.size() >= MaxEvents) {
+        const auto other = std::find_if(FEvents.begin(), FEvents.end(), [](const REvent& Kept) {
+            return Kept.Kind != TEventKind::ekFirstError;
+        });
+        FEvents.erase(other == FEvents.end() ? FEvents.begin() : other);
+    }
+    FEvents.push_back(std::move(Event));
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <span>
 #include <vector>
@@ -25,7 +27,13 @@
 // Merging keeps what a reader looks for: the mean load (weighted by samples), the lowest clock (a
 // fall stays visible), the highest temperature (a peak stays visible), the
 // mean power and the later of the running counts. Unknown readings are NaN and
-// count as absent in a merge. Plain data, not thread-safe.
+// count as absent in a merge.
+//
+// Beside the frames, the run's events: a processor's first wrong result and
+// each later rise of its count, a stop at the temperature limit, a change of
+// workload. At most MaxEvents are kept; when full, the oldest goes first, but
+// a processor's first wrong result is kept while any other can go. Plain
+// data, not thread-safe.
 class TRunHistory final {
 public:
     static constexpr float Unknown = std::numeric_limits<float>::quiet_NaN();
@@ -38,6 +46,14 @@ public:
         float TempC = Unknown;
         std::uint64_t Errors = 0; // wrong results since the run began
     };
+    enum class TEventKind { ekFirstError, ekErrors, ekLimit, ekWorkload };
+    struct REvent {
+        std::int64_t Ms = 0;
+        TEventKind Kind = TEventKind::ekErrors;
+        std::ptrdiff_t Processor = -1; // -1: the whole run
+        QString Text;                  // "first wrong result", "Workload: Spin", ...
+    };
+    static constexpr std::size_t MaxEvents = 4096;
     struct RPackagePoint {
         float Watts = Unknown;
         double Throttles = std::numeric_limits<double>::quiet_NaN(); // since the run began
@@ -52,6 +68,16 @@ public:
     void Append(std::int64_t Ms, std::span<const RPoint> Processors,
                 std::span<const RPackagePoint> Packages);
 
+    // The wrong results of Processor since the run began, at Ms: an event
+    // when the count rose. A count lower than the last noted begins anew (a
+    // new run).
+    void NoteErrors(std::int64_t Ms, std::size_t Processor, std::uint64_t Count);
+    // Processor was stopped at the temperature limit, at MilliC.
+    void NoteLimit(std::int64_t Ms, std::size_t Processor, int MilliC);
+    // The run's workload became Caption.
+    void NoteWorkload(std::int64_t Ms, const QString& Caption);
+    const std::deque<REvent>& Events() const { return FEvents; }
+
     std::size_t Processors() const { return FProcessors; }
     std::size_t Packages() const { return FPackages; }
     std::size_t Frames() const;
@@ -59,6 +85,17 @@ public:
     std::vector<std::int64_t> Times() const;
     std::vector<RPoint> Series(std::size_t Processor) const;
     std::vector<RPackagePoint> PackageSeries(std::size_t Package) const;
+
+    // Frame Index (0: the oldest) without copying: its time, the samples it
+    // stands for and its points, one per processor. Index must be below Frames().
+    struct RFrame {
+        std::int64_t Ms = 0;
+        std::uint32_t Weight = 1;
+        std::span<const RPoint> Points;
+    };
+    RFrame Frame(std::size_t Index) const;
+    // The index of the first frame at or after Ms; Frames() when none is.
+    std::size_t FirstFrameFrom(std::int64_t Ms) const;
 
     // The bytes the frames take when every tier is full: the bound of this
     // history's memory, whatever the length of the run.
@@ -87,9 +124,12 @@ private:
     std::size_t Slot(const RTier& Tier, std::size_t Index) const;
     // Calls Visit(tier, slot) for every frame, oldest first.
     template <typename TVisit> void Each(TVisit Visit) const;
+    void Note(REvent Event);
 
     const std::size_t FProcessors;
     const std::size_t FPackages;
     const std::size_t FTierFrames;
     std::vector<RTier> FTiers;
+    std::deque<REvent> FEvents;
+    std::vector<std::uint64_t> FErrorsNoted; // per processor
 };

@@ -1,87 +1,109 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/GraphsForm.h"
-#include "app/GraphSamples.h"
+#include "app/GraphLines.h"
+#include "app/GraphPlot.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QLineSeries>
+#include <QComboBox>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QValueAxis>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double None = std::numeric_limits<double>::quiet_NaN();
+using RPoint = TRunHistory::RPoint;
+constexpr float None = TRunHistory::Unknown;
+
+const QStringList Names = {"Core 1", "Core 2", "Core 3"};
 
 // Three boxes; box 2 has no clock or temperature.
-std::vector<RGraphSample> Refresh(qint64 Ms, double Load) {
-    return {{Ms, Load, 3000, 50}, {Ms, Load / 2, None, None}, {Ms, 100 - Load, 2000 + Load, 60}};
+void Append(TRunHistory& History, std::int64_t Ms, float Load) {
+    const std::vector<RPoint> points = {
+        {Load, 3000, 50, 0}, {Load / 2, None, None, 0}, {1 - Load, 2000 + Load * 100, 60, 0}};
+    History.Append(Ms, points, {});
 }
 
-QStringList Names(QChartView* View) {
-    QStringList names;
-    for (QAbstractSeries* series : View->chart()->series())
-        names << series->name();
-    return names;
+QStringList Checked(const TGraphsForm& Form) {
+    QStringList shown;
+    for (int row = 0; row < Form.lstCores->count(); ++row)
+        if (Form.lstCores->item(row)->checkState() == Qt::Checked)
+            shown << Form.lstCores->item(row)->text();
+    return shown;
 }
 
 QValueAxis* TimeAxis(QChartView* View) {
     return qobject_cast<QValueAxis*>(View->chart()->axes(Qt::Horizontal).value(0));
 }
 
-} // namespace
-
-TEST(GraphSamples, KeepTheNewestUpToTheCapacity) {
-    TGraphSamples samples(2, 3);
-    for (qint64 ms = 0; ms < 5; ++ms)
-        samples.Add({{ms, 1, 2, 3}, {ms, 4, 5, 6}});
-    ASSERT_EQ(samples.Of(1).size(), 3u);
-    EXPECT_EQ(samples.Of(1).front().Ms, 2);
-    EXPECT_EQ(samples.Of(2).back().Load, 4);
-    samples.Add({{9, 1, 2, 3}, {9, 1, 2, 3}, {9, 1, 2, 3}}); // a box more than kept: ignored
-    EXPECT_EQ(samples.Of(2).back().Ms, 9);
+const QPolygonF& Line(const TGraphsForm& Form, TGraphLines::TChart Chart, std::size_t Index) {
+    return Form.Plot(Chart)->Lines().at(Index).Points;
 }
 
+} // namespace
+
 TEST(GraphsForm, ShowsTheChosenLinesNamedAndSummarised) {
-    TGraphSamples samples(3);
-    samples.Add(Refresh(0, 10));
-    samples.Add(Refresh(500, 30));
-    TGraphsForm form(samples);
+    auto history = std::make_shared<TRunHistory>(3, 0);
+    Append(*history, 0, 0.25F);
+    Append(*history, 500, 0.75F);
+    TGraphsForm form(history, Names);
+    form.show();
     form.ShowCores({1, 2});
-    EXPECT_EQ(form.lstCores->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(form.lstCores->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Checked(form), QStringList({"Core 1", "Core 2"}));
     const char* names[] = {"Load", "Clock", "Temperature"};
-    for (int i = 0; i < TGraphsForm::gcCount; ++i) {
+    for (int i = 0; i < TGraphLines::gcCount; ++i) {
+        const auto chart = static_cast<TGraphLines::TChart>(i);
         QChartView* view = form.Charts[static_cast<std::size_t>(i)];
         EXPECT_EQ(view->accessibleName(), names[i]);
-        EXPECT_EQ(Names(view), QStringList({"Core 1", "Core 2"})) << i;
-        EXPECT_EQ(view->accessibleDescription(), form.Summary(static_cast<TGraphsForm::TChart>(i)));
+        EXPECT_EQ(form.Plot(chart)->Lines().size(), 2u) << i;
+        EXPECT_EQ(view->accessibleDescription(), form.Summary(chart));
     }
-    EXPECT_EQ(form.Summary(TGraphsForm::gcLoad), "Core 1: lowest 10, mean 20, highest 30 %\n"
-                                                 "Core 2: lowest 5, mean 10, highest 15 %");
+    EXPECT_EQ(form.Summary(TGraphLines::gcLoad), "Core 1: lowest 25, mean 50, highest 75 %\n"
+                                                 "Core 2: lowest 13, mean 25, highest 38 %");
     // A box without a clock has no line to summarise.
-    EXPECT_EQ(form.Summary(TGraphsForm::gcClock),
+    EXPECT_EQ(form.Summary(TGraphLines::gcClock),
               "Core 1: lowest 3000, mean 3000, highest 3000 MHz");
 
     // Ticking a box in the list shows its past readings as well.
     form.lstCores->item(2)->setCheckState(Qt::Checked);
-    EXPECT_EQ(Names(form.Charts[0]), QStringList({"Core 1", "Core 2", "Core 3"}));
-    const auto* line = qobject_cast<QLineSeries*>(form.Charts[0]->chart()->series().at(2));
-    EXPECT_EQ(line->points(), QList<QPointF>({{0, 90}, {0.5, 70}}));
-    samples.Add(Refresh(1000, 50));
+    ASSERT_EQ(form.Plot(TGraphLines::gcLoad)->Lines().size(), 3u);
+    EXPECT_EQ(Line(form, TGraphLines::gcLoad, 2), QPolygonF({{0, 75}, {0.5, 25}}));
+    EXPECT_EQ(Line(form, TGraphLines::gcClock, 2), QPolygonF({{0, 2025}, {0.5, 2075}}));
+    Append(*history, 1000, 0.5F);
     form.Update();
-    EXPECT_EQ(line->points().back(), QPointF(1, 50));
+    EXPECT_EQ(Line(form, TGraphLines::gcLoad, 2).back(), QPointF(1, 50));
+    EXPECT_EQ(Line(form, TGraphLines::gcTemp, 0).back(), QPointF(1, 50));
+}
+
+// A column of the plot keeps its lowest and highest reading, in their order.
+TEST(GraphLines, KeepEachColumnsLowestAndHighestInOrder) {
+    TRunHistory history(1, 0);
+    const float loads[] = {0.5F, 1, 0.25F, 0.5F, 0.75F, 0.5F, 0, 0.5F};
+    for (std::size_t i = 0; i < std::size(loads); ++i) {
+        const RPoint point{loads[i], 1000, 40, 0};
+        history.Append(static_cast<std::int64_t>(i) * 1000, std::span(&point, 1), {});
+    }
+    TGraphLines lines;
+    lines.Plot(history, TGraphLines::PerProcessor({"Core 1"}), 0, 8000, 2);
+    EXPECT_EQ(lines.Points(0, TGraphLines::gcLoad),
+              QPolygonF({{1, 100}, {2, 25}, {4, 75}, {6, 0}}));
+    EXPECT_EQ(lines.Points(0, TGraphLines::gcClock), QPolygonF({{0, 1000}, {4, 1000}}));
+    EXPECT_EQ(lines.Low(TGraphLines::gcLoad), 0);
+    EXPECT_EQ(lines.High(TGraphLines::gcLoad), 100);
+    lines.Plot(history, TGraphLines::PerProcessor({"Core 1"}), 2500, 4000, 100);
+    EXPECT_EQ(lines.Points(0, TGraphLines::gcLoad), QPolygonF({{3, 50}, {4, 75}}))
+        << "only the frames in view";
 }
 
 TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
-    TGraphSamples samples(3);
-    TGraphsForm form(samples);
+    auto history = std::make_shared<TRunHistory>(3, 0);
+    TGraphsForm form(history, Names);
+    form.show();
     form.ShowCores({1});
-    const auto run = [&](qint64 fromMs, qint64 toMs) {
-        for (qint64 ms = fromMs; ms <= toMs; ms += 500) {
-            samples.Add(Refresh(ms, 40));
+    const auto run = [&](std::int64_t fromMs, std::int64_t toMs) {
+        for (std::int64_t ms = fromMs; ms <= toMs; ms += 500) {
+            Append(*history, ms, 0.5F);
             form.Update();
         }
     };
@@ -90,15 +112,92 @@ TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
     EXPECT_EQ(form.sbTime->maximum(), 600 - TGraphsForm::SpanSeconds);
     EXPECT_EQ(TimeAxis(form.Charts[1])->min(), 300);
     EXPECT_EQ(TimeAxis(form.Charts[1])->max(), 600);
+    EXPECT_EQ(Line(form, TGraphLines::gcLoad, 0).front().x(), 300);
+    EXPECT_NEAR(Line(form, TGraphLines::gcLoad, 0).back().x(), 600, 1);
 
     form.sbTime->setValue(100); // back to the second 100
     run(600500, 660000);
     EXPECT_FALSE(form.Following());
     EXPECT_EQ(TimeAxis(form.Charts[2])->min(), 100) << "the view stays where the user left it";
+    EXPECT_NEAR(Line(form, TGraphLines::gcLoad, 0).back().x(), 400, 1);
     EXPECT_EQ(form.sbTime->maximum(), 360);
 
     form.sbTime->setValue(form.sbTime->maximum());
     run(660500, 670000);
     EXPECT_TRUE(form.Following());
     EXPECT_EQ(TimeAxis(form.Charts[0])->max(), 670);
+}
+
+// Markers of the processors shown and of the whole run, at their time, each
+// with its text on hovering and in the charts' descriptions.
+TEST(GraphsForm, MarksErrorsLimitStopsAndWorkloadsAtTheirTime) {
+    auto history = std::make_shared<TRunHistory>(3, 0);
+    for (std::int64_t ms = 0; ms <= 60000; ms += 500)
+        Append(*history, ms, 0.5F);
+    history->NoteErrors(10000, 0, 1);
+    history->NoteErrors(15000, 1, 1); // box 2: not shown
+    history->NoteErrors(20000, 0, 3);
+    history->NoteLimit(30000, 2, 95500);
+    history->NoteWorkload(40000, "Floating point");
+    TGraphsForm form(history, Names);
+    form.show();
+    form.ShowCores({1, 3});
+    const QStringList texts = {"Core 1: first wrong result, at 10 s",
+                               "Core 1: 3 wrong results, at 20 s",
+                               "Core 3: stopped at the temperature limit, 95.5 \u00b0C, at 30 s",
+                               "Workload: Floating point, at 40 s"};
+    EXPECT_EQ(form.MarkerTexts(), texts);
+    const TGraphPlot* plot = form.Plot(TGraphLines::gcTemp);
+    ASSERT_EQ(plot->Markers().size(), 4u);
+    EXPECT_EQ(plot->Markers()[1].Seconds, 20);
+    EXPECT_EQ(plot->MarkerText(plot->XOf(20) + 1), texts[1]);
+    EXPECT_EQ(plot->MarkerText(plot->XOf(25)), "");
+    EXPECT_TRUE(form.Charts[0]->accessibleDescription().endsWith(texts.join('\n')));
+}
+
+// Two threads per core: processors 1 and 3 share a core, 2 and 4 another.
+TEST(GraphsForm, LinesPerPhysicalCoreMergeTheirThreads) {
+    auto history = std::make_shared<TRunHistory>(4, 0);
+    const std::vector<RPoint> points = {
+        {0.25F, 3000, 50, 0}, {0.5F, 2000, 60, 0}, {0.75F, 1000, 70, 0}, {1, 4000, 40, 0}};
+    history->Append(0, points, {});
+    history->NoteErrors(0, 2, 1);
+    TGraphsForm form(history, {"Core 1", "Core 2", "Core 3", "Core 4"}, {0, 1, 0, 1});
+    form.show();
+    form.ShowCores({1});
+    EXPECT_TRUE(form.MarkerTexts().isEmpty());
+    form.cmbLines->setCurrentIndex(TGraphsForm::glCore);
+    EXPECT_EQ(Checked(form), QStringList({"Core 1 + Core 3"}));
+    EXPECT_EQ(form.lstCores->item(1)->text(), "Core 2 + Core 4");
+    EXPECT_EQ(form.Summary(TGraphLines::gcLoad),
+              "Core 1 + Core 3: lowest 50, mean 50, highest 50 %");
+    EXPECT_EQ(form.Summary(TGraphLines::gcClock),
+              "Core 1 + Core 3: lowest 1000, mean 1000, highest 1000 MHz");
+    EXPECT_EQ(form.Summary(TGraphLines::gcTemp),
+              "Core 1 + Core 3: lowest 70, mean 70, highest 70 \u00b0C");
+    EXPECT_EQ(form.MarkerTexts(), QStringList({"Core 3: first wrong result, at 0 s"}));
+
+    form.cmbLines->setCurrentIndex(TGraphsForm::glProcessor);
+    EXPECT_EQ(Checked(form), QStringList({"Core 1", "Core 3"}));
+
+    TGraphsForm flat(history, {"Core 1", "Core 2", "Core 3", "Core 4"});
+    EXPECT_FALSE(flat.cmbLines->isEnabled()) << "no topology, no lines per core";
+}
+
+// A loaded run's history: drawn as it is, at its end, and scrolled back.
+TEST(GraphsForm, ShowsAHistoryThatDoesNotGrow) {
+    auto history = std::make_shared<TRunHistory>(3, 0);
+    for (std::int64_t ms = 0; ms <= 700000; ms += 1000)
+        Append(*history, ms, 0.5F);
+    const std::shared_ptr<const TRunHistory> loaded = history;
+    TGraphsForm form(loaded, Names);
+    form.ShowCores({2});
+    form.show();
+    EXPECT_TRUE(form.Following());
+    EXPECT_EQ(form.sbTime->maximum(), 400);
+    EXPECT_NEAR(Line(form, TGraphLines::gcLoad, 0).back().x(), 700, 1);
+    EXPECT_EQ(form.Summary(TGraphLines::gcLoad), "Core 2: lowest 25, mean 25, highest 25 %");
+    form.sbTime->setValue(0);
+    EXPECT_EQ(Line(form, TGraphLines::gcLoad, 0).front(), QPointF(0, 25));
+    EXPECT_NEAR(Line(form, TGraphLines::gcLoad, 0).back().x(), 300, 1);
 }

@@ -79,9 +79,9 @@ TEST_F(MainFormTest, GraphsShowTheTickedBoxesAndFollowTheRefreshes) {
         if (Form->Graphs()->lstCores->item(row)->checkState() == Qt::Checked)
             shown << Form->Graphs()->lstCores->item(row)->text();
     EXPECT_EQ(shown, QStringList({"Core 2"}));
-    const std::size_t before = Form->Samples().Of(2).size();
+    const std::size_t before = Form->History().Frames();
     Form->CoreRows()->Refresh();
-    EXPECT_EQ(Form->Samples().Of(2).size(), before + 1);
+    EXPECT_EQ(Form->History().Frames(), before + 1);
     Box(2)->click();
 }
 

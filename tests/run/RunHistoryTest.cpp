@@ -82,3 +82,53 @@ TEST(RunHistoryTest, RefusesFramesOfAnotherShape) {
 }
 
 } // namespace
+
+// Frames read in place, across tiers, match the copied series.
+TEST(RunHistoryTest, FramesReadInPlaceMatchTheSeries) {
+    TRunHistory history(1, 1, 4, 3);
+    AppendFrames(history, 0, 11);
+    const std::vector<std::int64_t> times = history.Times();
+    const std::vector<RPoint> series = history.Series(0);
+    ASSERT_EQ(history.Frames(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(history.Frame(i).Ms, times[i]) << i;
+        EXPECT_EQ(history.Frame(i).Points[0].TempC, series[i].TempC) << i;
+        EXPECT_EQ(history.FirstFrameFrom(times[i]), i) << i;
+        EXPECT_EQ(history.FirstFrameFrom(times[i] + 1), i + 1) << i;
+    }
+    EXPECT_EQ(history.Frame(0).Weight + history.Frame(1).Weight, 4U) << "frames 0 to 3 merged";
+    EXPECT_THROW(history.Frame(times.size()), Exception);
+}
+
+TEST(RunHistoryTest, EventsTellTheFirstWrongResultEachRiseLimitsAndWorkloads) {
+    TRunHistory history(2, 0);
+    history.NoteErrors(1000, 1, 0); // nothing yet
+    history.NoteErrors(2000, 1, 1);
+    history.NoteErrors(3000, 1, 1); // no rise
+    history.NoteErrors(4000, 1, 4);
+    history.NoteErrors(5000, 1, 2); // a new run
+    history.NoteErrors(5000, 5, 1); // no such processor
+    history.NoteLimit(6000, 0, 95500);
+    history.NoteWorkload(7000, "Floating point");
+    std::vector<QString> texts;
+    for (const TRunHistory::REvent& event : history.Events())
+        texts.push_back(QString::number(event.Ms) + " " + QString::number(event.Processor) + " " +
+                        event.Text);
+    EXPECT_EQ(texts, (std::vector<QString>{"2000 1 first wrong result", "4000 1 4 wrong results",
+                                           "5000 1 first wrong results (2)",
+                                           "6000 0 stopped at the temperature limit, 95.5 \u00b0C",
+                                           "7000 -1 Workload: Floating point"}));
+}
+
+TEST(RunHistoryTest, EventsStayBoundedKeepingTheFirstWrongResults) {
+    TRunHistory history(2, 0);
+    history.NoteWorkload(0, "Spin");
+    history.NoteErrors(1, 0, 1);
+    for (std::size_t i = 0; i < TRunHistory::MaxEvents; ++i)
+        history.NoteErrors(static_cast<std::int64_t>(i) + 2, 1, i + 1);
+    ASSERT_EQ(history.Events().size(), TRunHistory::MaxEvents);
+    EXPECT_EQ(history.Events()[0].Ms, 1) << "processor 0's first wrong result stays";
+    EXPECT_EQ(history.Events()[1].Ms, 2) << "processor 1's first wrong result stays";
+    EXPECT_EQ(history.Events()[2].Ms, 4) << "the oldest others went";
+    EXPECT_EQ(history.Events().back().Ms, static_cast<std::int64_t>(TRunHistory::MaxEvents) + 1);
+}
