@@ -283,6 +283,11 @@ void TMainForm::LateInit() {
     FHistory = std::make_shared<TRunHistory>(static_cast<std::size_t>(FCoreCount), 0);
     FHistoryClock.start();
     RecordEvents();
+    FReport = new TWindowReport(
+        *FTests, *pnlRunOptions, *FRows, *FHistory, [this] { return FHistoryClock.elapsed(); },
+        this);
+    connect(FReport, &TWindowReport::Noted, btnSaveReport,
+            [this] { btnSaveReport->setEnabled(true); });
     connect(FRows, &TCoreRows::Refreshed, this, &TMainForm::RecordReadings);
     FRows->Start(FWorkers.PinRefused());
     show();
@@ -309,12 +314,6 @@ void TMainForm::CreateTests() {
         inject.value_or(RFaultInjection{}));
     FTests->Log = LogRun;
     FRows->Follow(*FTests);
-    // Noted before the summary box shows, so the report is there when the user wants it.
-    FReport = new TWindowReport(
-        *FTests, *pnlRunOptions, *FRows, FSamples, [this] { return FSamplesClock.elapsed(); },
-        this);
-    connect(FReport, &TWindowReport::Noted, btnSaveReport,
-            [this] { btnSaveReport->setEnabled(true); });
     // The summary box waits for the controller's poll to end.
     connect(FTests.get(), &TRunController::RunEnded, this, &TRunOptionsPanel::ShowSummary,
             Qt::QueuedConnection);

@@ -2,7 +2,6 @@
 #include "app/WindowReport.h"
 
 #include "app/CoreRows.h"
-#include "app/GraphSamples.h"
 #include "app/RunOptionsPanel.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/VellSpinEditSplit.h"
@@ -15,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QSaveFile>
-#include <cmath>
 
 namespace {
 
@@ -35,17 +33,13 @@ QString EndedBy(TRunController::TEnd End) {
     }
 }
 
-float Reading(double Value) {
-    return std::isnan(Value) ? TRunHistory::Unknown : static_cast<float>(Value);
-}
-
 } // namespace
 
 TWindowReport::TWindowReport(const TRunController& Engine, const TRunOptionsPanel& Options,
-                             const TCoreRows& Rows, const TGraphSamples& Samples,
-                             std::function<qint64()> SamplesMs, QObject* Parent)
-    : QObject(Parent), FEngine(Engine), FOptionsPanel(Options), FRows(Rows), FSamples(Samples),
-      FSamplesMs(std::move(SamplesMs)) {
+                             const TCoreRows& Rows, const TRunHistory& History,
+                             std::function<qint64()> HistoryMs, QObject* Parent)
+    : QObject(Parent), FEngine(Engine), FOptionsPanel(Options), FRows(Rows),
+      FWindowHistory(History), FHistoryMs(std::move(HistoryMs)) {
     connect(&Engine, &TRunController::RunStarted, this, &TWindowReport::RunStarted);
     connect(&Engine, &TRunController::RunEnded, this, &TWindowReport::RunEnded);
 }
@@ -54,7 +48,7 @@ TWindowReport::~TWindowReport() = default;
 
 void TWindowReport::RunStarted() {
     FStarted = QDateTime::currentDateTimeUtc();
-    FStartMs = FSamplesMs();
+    FStartMs = FHistoryMs();
 }
 
 // The boxes tested in the run, or that failed in it, in their order.
@@ -98,24 +92,20 @@ RReportOptions TWindowReport::OptionsOf(const std::vector<int>& Boxes) const {
     return options;
 }
 
-// The readings the window kept for the graphs since the run began, a line per box.
+// The run's stretch of the window's history, a line per tested box, timed
+// from the run's start.
 std::unique_ptr<TRunHistory> TWindowReport::HistoryOf(const std::vector<int>& Boxes) const {
     auto history = std::make_unique<TRunHistory>(Boxes.size(), 0);
-    if (Boxes.empty())
-        return history;
-    const std::size_t frames = FSamples.Of(Boxes.front()).size();
+    const std::int64_t endMs = FStartMs + FEngine.RunMs();
     std::vector<TRunHistory::RPoint> points(Boxes.size());
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const qint64 ms = FSamples.Of(Boxes.front())[frame].Ms - FStartMs;
-        if (ms < 0)
-            continue;
-        for (std::size_t i = 0; i < Boxes.size(); ++i) {
-            const RGraphSample& sample = FSamples.Of(Boxes[i])[frame];
-            points[i].Load = Reading(sample.Load / 100);
-            points[i].ClockMHz = Reading(sample.ClockMHz);
-            points[i].TempC = Reading(sample.TempC);
-        }
-        history->Append(ms, points, {});
+    for (std::size_t index = FWindowHistory.FirstFrameFrom(FStartMs);
+         index < FWindowHistory.Frames(); ++index) {
+        const TRunHistory::RFrame frame = FWindowHistory.Frame(index);
+        if (frame.Ms > endMs)
+            break;
+        for (std::size_t i = 0; i < Boxes.size(); ++i)
+            points[i] = frame.Points[static_cast<std::size_t>(Boxes[i] - 1)];
+        history->Append(frame.Ms - FStartMs, points, {});
     }
     return history;
 }

@@ -11,7 +11,6 @@
 #include <memory>
 
 class TCoreRows;
-class TGraphSamples;
 class TRunController;
 class TRunOptionsPanel;
 
@@ -23,11 +22,11 @@ class TWindowReport final : public QObject {
     Q_OBJECT
 
 public:
-    // Follows Engine's runs; Options, Rows and Samples are read as a run ends.
-    // SamplesMs is the clock the samples are stamped by.
+    // Follows Engine's runs; Options, Rows and History (a line per box) are
+    // read as a run ends. HistoryMs is the clock History's frames are stamped by.
     TWindowReport(const TRunController& Engine, const TRunOptionsPanel& Options,
-                  const TCoreRows& Rows, const TGraphSamples& Samples,
-                  std::function<qint64()> SamplesMs, QObject* Parent = nullptr);
+                  const TCoreRows& Rows, const TRunHistory& History,
+                  std::function<qint64()> HistoryMs, QObject* Parent = nullptr);
     ~TWindowReport() override;
 
     // A run has ended with a summary since the window opened.
@@ -51,10 +50,10 @@ private:
     const TRunController& FEngine;
     const TRunOptionsPanel& FOptionsPanel;
     const TCoreRows& FRows;
-    const TGraphSamples& FSamples;
-    const std::function<qint64()> FSamplesMs;
+    const TRunHistory& FWindowHistory;
+    const std::function<qint64()> FHistoryMs;
     QDateTime FStarted;
-    qint64 FStartMs = 0; // on the samples' clock
+    qint64 FStartMs = 0; // on the history's clock
     RReportOptions FOptions;
     RRunResult FResult;
     std::unique_ptr<TRunHistory> FHistory;
