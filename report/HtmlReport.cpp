@@ -13,9 +13,6 @@
 
 namespace {
 
-// Charts keep at most this many points per line: a day's history drawn at
-// every frame would make a file too big to mail.
-constexpr std::size_t MaxChartPoints = 600;
 constexpr double ChartWidth = 720;
 constexpr double ChartHeight = 220;
 constexpr double ChartLeft = 56;
@@ -232,8 +229,7 @@ QString Number(double Value) {
 
 QString ChartSvg(const RChart& Chart, const RRunResult& Result, const TRunHistory& History) {
     const std::vector<std::int64_t> times = History.Times();
-    const std::size_t stride =
-        std::max<std::size_t>(1, (times.size() + MaxChartPoints - 1) / MaxChartPoints);
+    const std::size_t stride = HistoryStride(times.size());
     std::vector<std::vector<TRunHistory::RPoint>> series;
     double low = INFINITY, high = -INFINITY;
     for (std::size_t p = 0; p < History.Processors(); ++p) {

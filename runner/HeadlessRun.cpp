@@ -378,7 +378,8 @@ bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
         std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
         return false;
     }
-    const QString problem = WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result));
+    const QString problem =
+        WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result, State.History.get()));
     if (problem.isEmpty())
         return true;
     std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
