@@ -5,6 +5,7 @@
 #include "app/GraphsForm.h"
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
+#include "app/ReportViewer.h"
 #include "app/RunOptionsPanel.h"
 #include "app/WindowReport.h"
 #include "controls/InternetLabel.h"
@@ -167,6 +168,9 @@ void TMainForm::CreateControls() {
                                "Save the last run's report as one web page to mail or print");
     btnSaveReport->setAccessibleName("Save report");
     btnSaveReport->setEnabled(false);
+    btnOpenReport = MakeButton(this, "Open report\u2026",
+                               "Show the summary, log and graphs of a report of pyrolane-run");
+    btnOpenReport->setAccessibleName("Open report");
     chkStartAtLogOn = new QCheckBox("Start at log-on", this);
     chkStartAtLogOn->setToolTip("Start this program when you log on to the desktop");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
@@ -176,6 +180,7 @@ void TMainForm::CreateControls() {
     connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
     connect(btnGraphs, &QPushButton::clicked, this, &TMainForm::btnGraphsClick);
     connect(btnSaveReport, &QPushButton::clicked, this, &TMainForm::btnSaveReportClick);
+    connect(btnOpenReport, &QPushButton::clicked, this, &TMainForm::btnOpenReportClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -198,8 +203,9 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, btnGraphs, chkStartAtLogOn,
-                               btnSaveReport, btnNew, edtMask, btnTaskMgr, lblHomePage});
+    order.insert(order.end(),
+                 {btnStartAll, btnStopAll, btnLog, btnGraphs, btnSaveReport, btnOpenReport,
+                  chkStartAtLogOn, btnNew, edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -223,10 +229,9 @@ void TMainForm::LayOut() {
     column->addSpacing(15);
     column->addWidget(btnLog);
     column->addWidget(btnGraphs);
-    column->addSpacing(5);
-    column->addWidget(chkStartAtLogOn);
-    column->addSpacing(15);
     column->addWidget(btnSaveReport);
+    column->addWidget(btnOpenReport);
+    column->addWidget(chkStartAtLogOn);
     column->addStretch(1);
     column->addWidget(btnNew);
     column->addWidget(btnTaskMgr);
@@ -409,6 +414,10 @@ void TMainForm::btnGraphsClick() {
 
 void TMainForm::btnSaveReportClick() {
     FReport->Save();
+}
+
+void TMainForm::btnOpenReportClick() {
+    TReportViewer::Open(this);
 }
 
 void TMainForm::RecordReadings() {

@@ -87,6 +87,7 @@ public:
     QPushButton* btnLog = nullptr;
     QPushButton* btnGraphs = nullptr;
     QPushButton* btnSaveReport = nullptr;
+    QPushButton* btnOpenReport = nullptr;
     // Shows and changes the application's AutoStartUp setting.
     QCheckBox* chkStartAtLogOn = nullptr;
     TRunOptionsPanel* pnlRunOptions = nullptr;
@@ -112,6 +113,7 @@ private:
     void btnLogClick();
     void btnGraphsClick();
     void btnSaveReportClick();
+    void btnOpenReportClick();
     // Keeps the readings of a refresh for the graphs.
     void RecordReadings();
     // Keeps the run's events for the graphs' markers.
