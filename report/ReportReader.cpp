@@ -18,7 +18,9 @@ namespace {
 // The most processors and history frames a report may hold: far above any
 // machine and any report the runner writes, low enough to bound the memory.
 constexpr qsizetype MaxProcessors = 1 << 16;
-constexpr qsizetype MaxFrames = 1 << 16;
+constexpr qsizetype MaxFrames = 4096;
+// Points of a history read back: 4096 processors of 1024 frames, about 100 MB.
+constexpr qsizetype MaxPoints = 1 << 22;
 constexpr double MaxCount = 9007199254740992.0; // 2^53: counts beyond lose their units
 
 [[noreturn]] void Bad(const QString& Where, const QString& What) {
@@ -183,6 +185,8 @@ std::shared_ptr<TRunHistory> HistoryOf(const QJsonObject& Report, std::size_t Pr
     if (static_cast<std::size_t>(lines.size()) != Processors)
         Bad(where + QStringLiteral(".processors"),
             QStringLiteral("does not have a line per processor"));
+    if (lines.size() * frames > MaxPoints)
+        Bad(where, QStringLiteral("has more than %1 points").arg(MaxPoints));
     std::vector<std::vector<double>> loads, clocks, temps, errors;
     for (qsizetype p = 0; p < lines.size(); ++p) {
         const QString at = where + QStringLiteral(".processors[%1]").arg(p);
@@ -194,9 +198,9 @@ std::shared_ptr<TRunHistory> HistoryOf(const QJsonObject& Report, std::size_t Pr
         temps.push_back(Line(line, at, "tempC", frames, -100, 1000));
         errors.push_back(Line(line, at, "errors", frames, 0, MaxCount));
     }
-    // Thinned already: every frame fits the first tier.
-    auto history =
-        std::make_shared<TRunHistory>(Processors, 0, std::max<std::size_t>(times.size(), 1), 1);
+    // Thinned already: every frame fits the first tier, which holds an even number.
+    const std::size_t tierFrames = std::max<std::size_t>(2, (times.size() + 1) / 2 * 2);
+    auto history = std::make_shared<TRunHistory>(Processors, 0, tierFrames, 1);
     std::vector<TRunHistory::RPoint> points(Processors);
     for (std::size_t frame = 0; frame < times.size(); ++frame) {
         for (std::size_t p = 0; p < Processors; ++p) {

@@ -85,6 +85,14 @@ TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
     EXPECT_EQ(loaded.History->Events().front().Ms, 501000);
     EXPECT_EQ(loaded.History->Events().front().Processor, 0);
 
+    // A history of an odd number of frames, and of one.
+    for (const std::size_t frames : {7u, 1u}) {
+        const TRunHistory small = History(frames);
+        const RLoadedReport read = ParseRunReport(RunReportJson({}, TwoProcessors(), &small));
+        ASSERT_NE(read.History, nullptr);
+        EXPECT_EQ(read.History->Frames(), frames);
+    }
+
     // The report's other keys are those of a report without a history.
     QJsonObject with = QJsonDocument::fromJson(json).object();
     ASSERT_TRUE(with.contains("history"));
@@ -211,6 +219,13 @@ TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
              h["processors"] = lines;
          }),
          "history.processors does not have a line per processor"},
+        {"a history longer than any report's", inHistory([](QJsonObject& h) {
+             QJsonArray times;
+             for (int i = 0; i < 5000; ++i)
+                 times.append(i);
+             h["timesMs"] = times;
+         }),
+         "history.timesMs has more than 4096 entries"},
         {"huge", QByteArray(MaxReportBytes + 1, ' '), "is bigger than 64 MB"},
     };
     for (const auto& c : cases) {
