@@ -5,7 +5,9 @@
 #include "app/GraphsForm.h"
 #include "app/Jpeg.h"
 #include "app/QuickPicks.h"
+#include "app/ReportViewer.h"
 #include "app/RunOptionsPanel.h"
+#include "app/WindowReport.h"
 #include "controls/InternetLabel.h"
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
@@ -162,6 +164,13 @@ void TMainForm::CreateControls() {
     btnTaskMgr = MakeButton(this, "Task Manager", "Run Task Manager");
     btnLog = MakeButton(this, "Log", "Show the log");
     btnGraphs = MakeButton(this, "Graphs", "Show the readings over time");
+    btnSaveReport = MakeButton(this, "Save report\u2026",
+                               "Save the last run's report as one web page to mail or print");
+    btnSaveReport->setAccessibleName("Save report");
+    btnSaveReport->setEnabled(false);
+    btnOpenReport = MakeButton(this, "Open report\u2026",
+                               "Show the summary, log and graphs of a report of pyrolane-run");
+    btnOpenReport->setAccessibleName("Open report");
     chkStartAtLogOn = new QCheckBox("Start at log-on", this);
     chkStartAtLogOn->setToolTip("Start this program when you log on to the desktop");
     connect(btnStartAll, &QPushButton::clicked, this, &TMainForm::btnStartAllClick);
@@ -170,6 +179,8 @@ void TMainForm::CreateControls() {
     connect(btnTaskMgr, &QPushButton::clicked, this, &TMainForm::btnTaskMgrClick);
     connect(btnLog, &QPushButton::clicked, this, &TMainForm::btnLogClick);
     connect(btnGraphs, &QPushButton::clicked, this, &TMainForm::btnGraphsClick);
+    connect(btnSaveReport, &QPushButton::clicked, this, &TMainForm::btnSaveReportClick);
+    connect(btnOpenReport, &QPushButton::clicked, this, &TMainForm::btnOpenReportClick);
 
     edtMask = new QLineEdit("1", this);
     lblMask = new QLabel("Core(s) to test", this);
@@ -192,8 +203,9 @@ void TMainForm::SetTabOrder() {
     std::vector<QWidget*> order;
     for (TVellCheckBox* box : CoreBoxes())
         order.push_back(box);
-    order.insert(order.end(), {btnStartAll, btnStopAll, btnLog, btnGraphs, chkStartAtLogOn, btnNew,
-                               edtMask, btnTaskMgr, lblHomePage});
+    order.insert(order.end(),
+                 {btnStartAll, btnStopAll, btnLog, btnGraphs, btnSaveReport, btnOpenReport,
+                  chkStartAtLogOn, btnNew, edtMask, btnTaskMgr, lblHomePage});
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -217,7 +229,8 @@ void TMainForm::LayOut() {
     column->addSpacing(15);
     column->addWidget(btnLog);
     column->addWidget(btnGraphs);
-    column->addSpacing(5);
+    column->addWidget(btnSaveReport);
+    column->addWidget(btnOpenReport);
     column->addWidget(chkStartAtLogOn);
     column->addStretch(1);
     column->addWidget(btnNew);
@@ -275,6 +288,11 @@ void TMainForm::LateInit() {
     FHistory = std::make_shared<TRunHistory>(static_cast<std::size_t>(FCoreCount), 0);
     FHistoryClock.start();
     RecordEvents();
+    FReport = new TWindowReport(
+        *FTests, *pnlRunOptions, *FRows, *FHistory, [this] { return FHistoryClock.elapsed(); },
+        this);
+    connect(FReport, &TWindowReport::Noted, btnSaveReport,
+            [this] { btnSaveReport->setEnabled(true); });
     connect(FRows, &TCoreRows::Refreshed, this, &TMainForm::RecordReadings);
     FRows->Start(FWorkers.PinRefused());
     show();
@@ -392,6 +410,14 @@ void TMainForm::btnGraphsClick() {
     FGraphs->ShowCores(ticked);
     FGraphs->show();
     FGraphs->raise();
+}
+
+void TMainForm::btnSaveReportClick() {
+    FReport->Save();
+}
+
+void TMainForm::btnOpenReportClick() {
+    TReportViewer::Open(this);
 }
 
 void TMainForm::RecordReadings() {

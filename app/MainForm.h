@@ -26,6 +26,7 @@ class TRunOptionsPanel;
 class TQuickPicks;
 class TInternetLabel;
 class TVellCheckBox;
+class TWindowReport;
 
 // The main window: one check box per logical processor, ticking one loads that
 // processor through its worker; buttons to test all, stop all, start another
@@ -71,6 +72,8 @@ public:
     // The readings and events kept for the graphs, and their window once opened.
     const TRunHistory& History() const { return *FHistory; }
     TGraphsForm* Graphs() const { return FGraphs; }
+    // The last run's report, for "Save report…".
+    const TWindowReport* Report() const { return FReport; }
 
     TInternetLabel* lblHomePage = nullptr;
     QLabel* Logo = nullptr;
@@ -83,6 +86,8 @@ public:
     QPushButton* btnTaskMgr = nullptr;
     QPushButton* btnLog = nullptr;
     QPushButton* btnGraphs = nullptr;
+    QPushButton* btnSaveReport = nullptr;
+    QPushButton* btnOpenReport = nullptr;
     // Shows and changes the application's AutoStartUp setting.
     QCheckBox* chkStartAtLogOn = nullptr;
     TRunOptionsPanel* pnlRunOptions = nullptr;
@@ -107,6 +112,8 @@ private:
     void btnTaskMgrClick();
     void btnLogClick();
     void btnGraphsClick();
+    void btnSaveReportClick();
+    void btnOpenReportClick();
     // Keeps the readings of a refresh for the graphs.
     void RecordReadings();
     // Keeps the run's events for the graphs' markers.
@@ -124,6 +131,7 @@ private:
     std::shared_ptr<TRunHistory> FHistory;
     QElapsedTimer FHistoryClock;
     TGraphsForm* FGraphs = nullptr;
+    TWindowReport* FReport = nullptr;
 };
 
 // The one main window.

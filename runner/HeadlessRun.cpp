@@ -5,13 +5,14 @@
 #include "platform/Failure.h"
 #include "platform/ProcessorMonitor.h"
 #include "platform/Processors.h"
+#include "report/EngineResult.h"
+#include "report/HtmlReport.h"
+#include "report/RunReport.h"
 #include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
 #include "run/RunHistory.h"
-#include "runner/HtmlReport.h"
 #include "runner/RunMetrics.h"
-#include "runner/RunReport.h"
 #include "stress/StressRun.h"
 
 #include <QDir>
@@ -40,8 +41,6 @@ constexpr auto HardwareEvery = 1s;
 // The metrics file is rewritten this often: fresh enough for a collector that
 // scrapes every 15 seconds.
 constexpr auto MetricsEvery = 5s;
-constexpr std::array<TWorkload, WorkloadCount> AllWorkloads{
-    TWorkload::wlSpin, TWorkload::wlInteger, TWorkload::wlFloat, TWorkload::wlMemory};
 
 sigset_t StopSignals() {
     sigset_t set;
@@ -72,25 +71,6 @@ QString WriteAtomically(const QString& Path, const QByteArray& Bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) < 0 || !file.commit())
         return file.errorString();
     return {};
-}
-
-// "1 package, 8 cores, 16 threads" from a sample of the monitor.
-QString TopologyText(const RProcessorSnapshot& Snapshot) {
-    std::set<int> packages;
-    std::set<int> cores;
-    int threads = 0;
-    for (const RProcessorInfo& info : Snapshot.Processors) {
-        if (!info.Online)
-            continue;
-        ++threads;
-        packages.insert(info.Package);
-        cores.insert(info.FirstThread());
-    }
-    return QStringLiteral("%1 package(s), %2 core(s), %3 thread(s)%4")
-        .arg(packages.size())
-        .arg(cores.size())
-        .arg(threads)
-        .arg(Snapshot.Hybrid ? QStringLiteral(", big and little cores") : QString());
 }
 
 // The packages the history follows: those with a power reading or a throttle
@@ -156,18 +136,6 @@ void AddToLog(TRamLog& Log, TLogVerbLvl Level, const QString& Text) {
     default:
         Log.AddInfo(Text);
     }
-}
-
-RHardwareResult HardwareResult(const THardwareWatch& Watch, TCorrectedErrors Corrected) {
-    RHardwareResult result;
-    result.Unreadable = Watch.Problems();
-    result.FirstMachineChecks = Watch.Log().Events();
-    result.MachineChecksNotListed = Watch.Log().NotKept();
-    result.MemoryErrors = Watch.MemoryErrors();
-    result.PackageThrottles = Watch.Throttle().Packages();
-    result.Power = Watch.Power();
-    result.Failed = Watch.AnyFailure(Corrected);
-    return result;
 }
 
 // ", 2 machine checks, 1 memory error" for what the hardware reported; empty
@@ -406,7 +374,8 @@ bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
         std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
         return false;
     }
-    const QString problem = WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result));
+    const QString problem =
+        WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result, State.History.get()));
     if (problem.isEmpty())
         return true;
     std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
@@ -417,36 +386,10 @@ bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
 // Each processor's results and what the hardware said, so far.
 void THeadlessRun::NoteResults(const TRunController& Engine, const RRunState& State,
                                RRunResult& Result) const {
-    Result.Processors.clear();
-    for (int box : State.Boxes) {
-        RProcessorResult processor;
-        processor.Cpu = Engine.CpuOf(box);
-        processor.Name = Engine.CoreName(box);
-        processor.Workload = FOptions.Workload;
-        processor.StoppedOnError = Engine.StoppedOnError(box);
-        if (const std::optional<int> stopped = Engine.StoppedAtMilliC(box))
-            processor.StoppedAtC = *stopped / 1000.0;
-        processor.MachineChecks = State.Hardware.MachineChecks(processor.Cpu);
-        processor.Throttles = State.Hardware.Throttles(processor.Cpu);
-        const TRunSummary::RReadings seen = Engine.Summary().Readings(box);
-        if (seen.HottestMilliC)
-            processor.HottestC = *seen.HottestMilliC / 1000.0;
-        if (seen.LowKHz)
-            processor.ClockMinMHz = *seen.LowKHz / 1000;
-        if (seen.HighKHz)
-            processor.ClockMaxMHz = *seen.HighKHz / 1000;
-        for (const RProcessorInfo& info : State.Seen.Processors)
-            if (info.Id == processor.Cpu)
-                NoteTopology(processor, info);
-        for (const TWorkload workload : AllWorkloads)
-            if (const RWorkCounts counts = Engine.Counts(box, workload); counts.BusyNs > 0)
-                processor.Workloads.push_back({workload, counts, Engine.Details(box, workload)});
-        Result.Processors.push_back(processor);
-    }
-
-    Result.Hardware =
-        HardwareResult(State.Hardware, FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
-                                                                      : TCorrectedErrors::ceFail);
+    NoteEngineResults(Engine, State.Boxes, FOptions.Workload, State.Hardware, State.Seen,
+                      FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
+                                                     : TCorrectedErrors::ceFail,
+                      Result);
 }
 
 // False when the metrics could not be written; the message is out (while the

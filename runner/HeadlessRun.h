@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "report/RunReport.h"
 #include "runner/RunMetrics.h"
 #include "runner/RunOptions.h"
-#include "runner/RunReport.h"
 
 #include <QStringList>
 #include <cstdio>

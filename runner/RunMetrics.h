@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "runner/RunReport.h"
+#include "report/RunReport.h"
 
 #include <QByteArray>
 

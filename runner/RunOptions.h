@@ -1,32 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "stress/StressRun.h"
+#include "report/ReportOptions.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
-// What the headless runner was asked to do.
-struct RRunOptions {
+// What the headless runner was asked to do: what its reports record, and
+// where its other files go and what it is asked beside a run.
+struct RRunOptions : RReportOptions {
     static constexpr int LowestMaxTempC = 50;
     static constexpr int HighestMaxTempC = 110;
 
-    std::vector<int> Cpus; // system processor ids, increasing, no repeats
-    TWorkload Workload = TWorkload::wlSpin;
-    int Level = 100;
-    std::optional<double> DurationSeconds; // none: until stopped
-    std::optional<double> CycleSeconds;    // one physical core at a time, this long each
-    bool AllThreads = false;               // a cycle step tests every thread of its core
-    bool StopOnError = false;
-    std::optional<int> MaxTempC; // a processor hotter than this has its test stopped
-    // Corrected machine checks and memory errors are reported but fail nothing.
-    bool IgnoreCorrectedErrors = false;
-    QString ReportPath;  // empty: no report
     QString HtmlPath;    // empty: no report for people
     QString MetricsPath; // empty: no metrics file
-    RFaultInjection Inject;
     bool Help = false;
     bool Version = false;
     bool CheckOnly = false; // check the options, then end without testing

@@ -4,6 +4,7 @@
 #include "app/CoreRows.h"
 #include "app/MainForm.h"
 #include "app/RunOptionsPanel.h"
+#include "app/WindowReport.h"
 #include "controls/FloatSpinEdit.h"
 #include "controls/VellCheckBox.h"
 #include "controls/VellSpinEditSplit.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -228,6 +230,62 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     const QString text = QString::fromUtf8(saved.readAll());
     EXPECT_TRUE(text.startsWith("Test run of 2:00.\n" + Name(1) + ": tested 2:00, Spin"));
     EXPECT_TRUE(AppLogLines().contains("Important: Time is up: every test stopped."));
+}
+
+// A run with a wrong result on Core 1 ends at its time limit; "Save report…"
+// then writes the runner's HTML report of it, graphs included, and tells of a
+// file it cannot write.
+TEST_F(MainFormRun, SaveReportWritesTheRunsHtmlReportNamingTheFailingProcessor) {
+    qputenv("PYROLANE_INJECT_FAULT", QByteArray::number(OnlineProcessorIds()[0]) + ":5");
+    Boxes.NextAnswer = IDNO;
+    Start();
+    EXPECT_FALSE(Form->btnSaveReport->isEnabled()) << "no run has ended yet";
+    EXPECT_EQ(Form->btnSaveReport->accessibleName(), "Save report");
+    EXPECT_NE(Form->btnSaveReport->focusPolicy() & Qt::TabFocus, 0);
+    Options().cmbWorkload->setCurrentIndex(1);
+    Options().spnRunFor->SetValue(1);
+    Box(1)->click();
+    Box(2)->click();
+    ASSERT_TRUE(WaitFor([&] { return Row(1)->Errors() > 0; }));
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+        Form->CoreRows()->Refresh();
+    }
+    Clock += 60'000;
+    Form->Tests()->Poll();
+    ASSERT_TRUE(WaitFor([&] { return !Boxes.Boxes.isEmpty(); }));
+    ASSERT_TRUE(Form->btnSaveReport->isEnabled());
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("report.html");
+    Dialogs.NextAnswer = file;
+    Form->btnSaveReport->click();
+    ASSERT_EQ(Dialogs.FileRequests.size(), 1);
+    EXPECT_TRUE(Dialogs.FileRequests[0].SaveDialog);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray html = saved.readAll();
+    EXPECT_EQ(html, Form->Report()->Html());
+    QXmlStreamReader xml(html);
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const QString text = QString::fromUtf8(html);
+    EXPECT_TRUE(text.contains("<tr><td>" + Name(1) + "</td><td class=\"failed\">FAILED</td>"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("<tr><td>" + Name(2) + "</td><td class=\"passed\">passed</td>"));
+    EXPECT_TRUE(text.contains("<h2>Wrong results</h2>\n<table>"));
+    EXPECT_EQ(text.count("<figure>"), 3) << "load, clock and temperature";
+    EXPECT_TRUE(text.contains("<polyline ")) << "the load has its lines at least";
+
+    // A file that cannot be written: the error box, and no report claimed saved.
+    const int shown = static_cast<int>(Boxes.Boxes.size());
+    Dialogs.NextAnswer = folder.filePath("missing/report.html");
+    Form->btnSaveReport->click();
+    ASSERT_EQ(Boxes.Boxes.size(), shown + 1);
+    EXPECT_TRUE(Boxes.Boxes.back().Text.startsWith("Cannot save the report: "))
+        << Boxes.Boxes.back().Text.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath("missing/report.html")));
 }
 
 TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {

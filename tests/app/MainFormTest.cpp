@@ -211,8 +211,16 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
         {Form->btnStopAll, {139 + Readings, 150, 114, 28}, "Stop all tests", ""},
         {Form->btnLog, {139 + Readings, 196, 114, 28}, "Log", "Show the log"},
         {Form->btnGraphs, {139 + Readings, 227, 114, 28}, "Graphs", "Show the readings over time"},
+        {Form->btnSaveReport,
+         {139 + Readings, 258, 114, 28},
+         "Save report\u2026",
+         "Save the last run's report as one web page to mail or print"},
+        {Form->btnOpenReport,
+         {139 + Readings, 289, 114, 28},
+         "Open report\u2026",
+         "Show the summary, log and graphs of a report of pyrolane-run"},
         {Form->chkStartAtLogOn,
-         {139 + Readings, 263, 114, 22},
+         {139 + Readings, 320, 114, 22},
          "Start at log-on",
          "Start this program when you log on to the desktop"},
         {Form->btnNew,
@@ -248,8 +256,16 @@ TEST_F(MainFormTest, LayoutFollowsTheDesign) {
     }
 
     // Keyboard order: the processor boxes, then the buttons.
-    QWidget* order[] = {Box(1),          Box(2),          Form->btnStartAll,     Form->btnStopAll,
-                        Form->btnLog,    Form->btnGraphs, Form->chkStartAtLogOn, Form->btnNew,
+    QWidget* order[] = {Box(1),
+                        Box(2),
+                        Form->btnStartAll,
+                        Form->btnStopAll,
+                        Form->btnLog,
+                        Form->btnGraphs,
+                        Form->btnSaveReport,
+                        Form->btnOpenReport,
+                        Form->chkStartAtLogOn,
+                        Form->btnNew,
                         Form->btnTaskMgr};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = order[i]->nextInFocusChain();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML report read back as a browser and a printer would need it: well
 // formed, self-contained, the failing processor named, the graphs drawn.
-#include "runner/HtmlReport.h"
+#include "report/HtmlReport.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
             History.Append(second * 1000, points, packages);
         }
     }
-    RRunOptions Options;
+    RReportOptions Options;
     RRunResult Result;
     TRunHistory History;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/RunOptions.h"
 #include "platform/Exception.h"
-#include "runner/RunReport.h"
+#include "report/RunReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report's place of each processor in the machine, as the monitor reads it
 // from a fixture tree, and its counts of wrong results.
-#include "runner/RunReport.h"
+#include "report/RunReport.h"
 #include "platform/ProcessorMonitor.h"
 #include "tests/support/Fixtures.h"
 

@@ -2,6 +2,7 @@
 // The built pyrolane-run, run for real for a few seconds at a time.
 #include "log/RamLog.h"
 #include "platform/Processors.h"
+#include "report/ReportReader.h"
 #include "tests/support/Fixtures.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
@@ -103,6 +105,17 @@ TEST_F(RunnerProcess, InjectedFaultFoundOnItsProcessor) {
     TRamLog log(false, nullptr, false);
     ASSERT_TRUE(log.LoadFromFile(Dir.filePath("run.ramlog")));
     EXPECT_GT(log.Count(true, lvErrors), 0);
+
+    // The window reads the report back: the failing processor in its summary, the history.
+    const RLoadedReport loaded = ReadRunReport(Report());
+    EXPECT_TRUE(loaded.Summary.contains(
+        QRegularExpression(QStringLiteral("Core %1 \\(cpu%2\\): tested [^\n]*, [1-9]\\d* errors?")
+                               .arg(box)
+                               .arg(target))))
+        << loaded.Summary.toStdString();
+    ASSERT_NE(loaded.History, nullptr);
+    EXPECT_EQ(loaded.History->Processors(), OnlineProcessorIds().size());
+    EXPECT_GT(loaded.History->Frames(), 0u);
 }
 
 // A cycle tests the cores one at a time, round and round until the run ends.

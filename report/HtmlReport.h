@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "report/RunReport.h"
 #include "run/RunHistory.h"
-#include "runner/RunReport.h"
 
 #include <QByteArray>
 
@@ -14,5 +14,5 @@
 // style sheet or font from elsewhere, no network. Every text taken from the
 // run or the machine is escaped. The markup is also well-formed XML, so a
 // plain XML reader can check it.
-QByteArray RunReportHtml(const RRunOptions& Options, const RRunResult& Result,
+QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
                          const TRunHistory& History);

@@ -4,9 +4,10 @@
 #include "platform/HardwareErrorLog.h"
 #include "platform/ProcessorSnapshot.h"
 #include "platform/ThrottleMonitor.h"
+#include "report/ReportOptions.h"
 #include "run/HardwareWatch.h"
+#include "run/RunHistory.h"
 #include "run/WorkCounts.h"
-#include "runner/RunOptions.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -72,9 +73,21 @@ struct RRunResult {
     std::uint64_t Errors() const;
 };
 
+// Reports keep at most this many frames of a run's history per line: a day's
+// history at every frame would make a file too big to mail.
+constexpr std::size_t MaxHistoryPoints = 600;
+// Every how many frames of a history of Frames a report keeps one, from the first.
+std::size_t HistoryStride(std::size_t Frames);
+
 // The report: the machine, the options and the results of every processor,
-// workload by workload, as indented JSON.
-QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result);
+// workload by workload, as indented JSON. With a history (a line per processor
+// of Result, in their order), "history" holds it, thinned as the HTML charts
+// are: "timesMs" (since the run began), then per processor its "cpu" and its
+// "load" (0 to 1), "clockMHz", "tempC" and "errors" (since the run began),
+// and per package its "watts" and "throttles", each parallel to "timesMs",
+// null where unknown.
+QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
+                         const TRunHistory* History = nullptr);
 
 // A 64-bit word as the reports write it: "0x000000000000002a".
 QString HexText(std::uint64_t Value);

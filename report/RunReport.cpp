@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runner/RunReport.h"
+#include "report/RunReport.h"
 
 #include "run/ReadingTexts.h"
 
@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSysInfo>
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -57,7 +58,7 @@ QJsonValue CheckedCount(bool Checked, std::uint64_t Count) {
     return Checked ? QJsonValue(static_cast<double>(Count)) : QJsonValue();
 }
 
-QJsonObject OptionsJson(const RRunOptions& Options) {
+QJsonObject OptionsJson(const RReportOptions& Options) {
     QJsonArray cpus;
     for (int cpu : Options.Cpus)
         cpus.append(cpu);
@@ -193,6 +194,64 @@ QJsonObject ProcessorJson(const RProcessorResult& Result) {
             {QStringLiteral("firstErrors"), errors}};
 }
 
+// A reading to a tenth, which is all a chart shows; null when unknown.
+QJsonValue Reading(double Value) {
+    return std::isnan(Value) ? QJsonValue() : QJsonValue(std::round(Value * 10) / 10);
+}
+
+QJsonArray Line(const std::vector<std::size_t>& Frames, const auto& Series, auto Value) {
+    QJsonArray line;
+    for (std::size_t frame : Frames)
+        line.append(Value(Series[frame]));
+    return line;
+}
+
+QJsonObject HistoryJson(const TRunHistory& History, const RRunResult& Result) {
+    const std::vector<std::int64_t> times = History.Times();
+    std::vector<std::size_t> frames;
+    for (std::size_t i = 0; i < times.size(); i += HistoryStride(times.size()))
+        frames.push_back(i);
+    QJsonArray timesMs;
+    for (std::size_t frame : frames)
+        timesMs.append(static_cast<double>(times[frame]));
+    QJsonArray processors;
+    for (std::size_t p = 0; p < History.Processors(); ++p) {
+        const std::vector<TRunHistory::RPoint> series = History.Series(p);
+        using RPoint = TRunHistory::RPoint;
+        processors.append(QJsonObject{
+            {QStringLiteral("cpu"),
+             p < Result.Processors.size() ? QJsonValue(Result.Processors[p].Cpu) : QJsonValue()},
+            {QStringLiteral("load"),
+             Line(frames, series,
+                  [](const RPoint& Point) {
+                      return std::isnan(Point.Load)
+                                 ? QJsonValue()
+                                 : QJsonValue(std::round(Point.Load * 1000) / 1000);
+                  })},
+            {QStringLiteral("clockMHz"),
+             Line(frames, series, [](const RPoint& Point) { return Reading(Point.ClockMHz); })},
+            {QStringLiteral("tempC"),
+             Line(frames, series, [](const RPoint& Point) { return Reading(Point.TempC); })},
+            {QStringLiteral("errors"), Line(frames, series, [](const RPoint& Point) {
+                 return QJsonValue(static_cast<double>(Point.Errors));
+             })}});
+    }
+    QJsonArray packages;
+    for (std::size_t p = 0; p < History.Packages(); ++p) {
+        const std::vector<TRunHistory::RPackagePoint> series = History.PackageSeries(p);
+        using RPoint = TRunHistory::RPackagePoint;
+        packages.append(QJsonObject{
+            {QStringLiteral("watts"),
+             Line(frames, series, [](const RPoint& Point) { return Reading(Point.Watts); })},
+            {QStringLiteral("throttles"), Line(frames, series, [](const RPoint& Point) {
+                 return std::isnan(Point.Throttles) ? QJsonValue() : QJsonValue(Point.Throttles);
+             })}});
+    }
+    return {{QStringLiteral("timesMs"), timesMs},
+            {QStringLiteral("processors"), processors},
+            {QStringLiteral("packages"), packages}};
+}
+
 } // namespace
 
 RWorkCounts RProcessorResult::Totals() const {
@@ -221,11 +280,16 @@ std::uint64_t RRunResult::Errors() const {
     return errors;
 }
 
-QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
+std::size_t HistoryStride(std::size_t Frames) {
+    return std::max<std::size_t>(1, (Frames + MaxHistoryPoints - 1) / MaxHistoryPoints);
+}
+
+QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
+                         const TRunHistory* History) {
     QJsonArray processors;
     for (const RProcessorResult& processor : Result.Processors)
         processors.append(ProcessorJson(processor));
-    const QJsonObject report{
+    QJsonObject report{
         {QStringLiteral("program"), QStringLiteral("pyrolane-run")},
         {QStringLiteral("machine"), MachineJson(Result.Set)},
         {QStringLiteral("options"), OptionsJson(Options)},
@@ -240,6 +304,8 @@ QByteArray RunReportJson(const RRunOptions& Options, const RRunResult& Result) {
                       Result.Errors())},
         {QStringLiteral("processors"), processors},
         {QStringLiteral("hardware"), HardwareJson(Result.Hardware)}};
+    if (History)
+        report.insert(QStringLiteral("history"), HistoryJson(*History, Result));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 

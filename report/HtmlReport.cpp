@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runner/HtmlReport.h"
+#include "report/HtmlReport.h"
 
 #include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
@@ -13,9 +13,6 @@
 
 namespace {
 
-// Charts keep at most this many points per line: a day's history drawn at
-// every frame would make a file too big to mail.
-constexpr std::size_t MaxChartPoints = 600;
 constexpr double ChartWidth = 720;
 constexpr double ChartHeight = 220;
 constexpr double ChartLeft = 56;
@@ -46,12 +43,12 @@ QString YesNo(bool Value) {
     return Value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-bool Failed(const RProcessorResult& Processor, const RRunOptions& Options) {
+bool Failed(const RProcessorResult& Processor, const RReportOptions& Options) {
     const bool corrected = !Options.IgnoreCorrectedErrors && Processor.MachineChecks.Corrected > 0;
     return Processor.Totals().Errors > 0 || Processor.MachineChecks.Uncorrected > 0 || corrected;
 }
 
-QString Verdict(const RRunOptions& Options, const RRunResult& Result) {
+QString Verdict(const RReportOptions& Options, const RRunResult& Result) {
     if (Result.Errors() > 0 || Result.Hardware.Failed)
         return QStringLiteral("FAILED");
     if (!Result.Complete)
@@ -74,7 +71,7 @@ QString MachineSection(const RRunResult& Result) {
            QStringLiteral("</table>\n");
 }
 
-QString OptionsSection(const RRunOptions& Options) {
+QString OptionsSection(const RReportOptions& Options) {
     QStringList cpus;
     for (int cpu : Options.Cpus)
         cpus << QString::number(cpu);
@@ -112,7 +109,7 @@ QString RunSection(const RRunResult& Result) {
            QStringLiteral("</table>\n");
 }
 
-QString ProcessorVerdict(const RProcessorResult& Processor, const RRunOptions& Options) {
+QString ProcessorVerdict(const RProcessorResult& Processor, const RReportOptions& Options) {
     if (Failed(Processor, Options))
         return QStringLiteral("<td class=\"failed\">FAILED</td>");
     if (!Processor.Checked())
@@ -124,7 +121,7 @@ QString OptionalText(const auto& Value, const QString& Unit) {
     return Value ? QStringLiteral("%1%2").arg(*Value).arg(Unit) : QString();
 }
 
-QString ProcessorRow(const RProcessorResult& Processor, const RRunOptions& Options) {
+QString ProcessorRow(const RProcessorResult& Processor, const RReportOptions& Options) {
     const RWorkCounts totals = Processor.Totals();
     QStringList notes;
     if (Processor.MachineChecks.Corrected + Processor.MachineChecks.Uncorrected > 0)
@@ -156,7 +153,7 @@ QString ProcessorRow(const RProcessorResult& Processor, const RRunOptions& Optio
     return row + QStringLiteral("</tr>\n");
 }
 
-QString ProcessorsSection(const RRunOptions& Options, const RRunResult& Result) {
+QString ProcessorsSection(const RReportOptions& Options, const RRunResult& Result) {
     QString html = QStringLiteral(
         "<h2>Processors</h2>\n<table>\n<tr><th>Processor</th><th>Verdict</th><th>Workload</th>"
         "<th>Tested</th><th>Results</th><th>Wrong results</th><th>Throughput</th>"
@@ -232,8 +229,7 @@ QString Number(double Value) {
 
 QString ChartSvg(const RChart& Chart, const RRunResult& Result, const TRunHistory& History) {
     const std::vector<std::int64_t> times = History.Times();
-    const std::size_t stride =
-        std::max<std::size_t>(1, (times.size() + MaxChartPoints - 1) / MaxChartPoints);
+    const std::size_t stride = HistoryStride(times.size());
     std::vector<std::vector<TRunHistory::RPoint>> series;
     double low = INFINITY, high = -INFINITY;
     for (std::size_t p = 0; p < History.Processors(); ++p) {
@@ -319,7 +315,7 @@ QString GraphsSection(const RRunResult& Result, const TRunHistory& History) {
 
 } // namespace
 
-QByteArray RunReportHtml(const RRunOptions& Options, const RRunResult& Result,
+QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
                          const TRunHistory& History) {
     const QString verdict = Verdict(Options, Result);
     const QString title =

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A runner's JSON report read back as the window reads it: the history round
+// trip, the summary in the window's words, and every malformed report refused
+// with a message.
+#include "report/ReportReader.h"
+#include "platform/Exception.h"
+#include "report/RunReport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two processors: Core 1 (cpu4) found 2 wrong results in Float, Core 2 (cpu6) none.
+RRunResult TwoProcessors() {
+    RRunResult result;
+    result.Started = QDateTime::fromString("2026-03-01T10:00:00.000Z", Qt::ISODateWithMs);
+    result.Ended = result.Started.addSecs(90);
+    result.EndedBy = "duration";
+    for (const int box : {1, 2}) {
+        RProcessorResult processor;
+        processor.Cpu = 2 + box * 2;
+        processor.Name = QString("Core %1 (cpu%2)").arg(box).arg(processor.Cpu);
+        processor.Workload = TWorkload::wlFloat;
+        RWorkloadResult workload{TWorkload::wlFloat, {}, {}};
+        workload.Counts.Results = 1000;
+        workload.Counts.Errors = box == 1 ? 2 : 0;
+        workload.Counts.BusyNs = 90'000'000'000;
+        processor.Workloads.push_back(workload);
+        processor.HottestC = 71.5;
+        processor.ClockMinMHz = 2800;
+        processor.ClockMaxMHz = 3600;
+        result.Processors.push_back(processor);
+    }
+    return result;
+}
+
+// A history of Frames frames a second apart; known readings but for every
+// seventh temperature, Core 1's wrong results rising at frame 500.
+TRunHistory History(std::size_t Frames) {
+    TRunHistory history(2, 1);
+    for (std::size_t frame = 0; frame < Frames; ++frame) {
+        std::vector<TRunHistory::RPoint> points(2);
+        for (std::size_t p = 0; p < 2; ++p) {
+            points[p].Load = 0.5f + 0.25f * static_cast<float>(p);
+            points[p].ClockMHz = 3000 + static_cast<float>(frame % 50);
+            points[p].TempC = frame % 7 == 0 ? TRunHistory::Unknown : 60.25f;
+            points[p].Errors = p == 0 && frame >= 500 ? 2 : 0;
+        }
+        const std::vector<TRunHistory::RPackagePoint> packages{{42.5f, 0}};
+        history.Append(static_cast<std::int64_t>(frame) * 1000, points, packages);
+    }
+    return history;
+}
+
+QJsonObject ReportObject(const TRunHistory* History = nullptr) {
+    return QJsonDocument::fromJson(RunReportJson({}, TwoProcessors(), History)).object();
+}
+
+TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
+    const TRunHistory history = History(1500);
+    const QByteArray json = RunReportJson({}, TwoProcessors(), &history);
+    const RLoadedReport loaded = ParseRunReport(json);
+    ASSERT_NE(loaded.History, nullptr);
+    // 1500 frames, one in three kept: 500 points, each at its frame's time.
+    const std::vector<std::int64_t> times = loaded.History->Times();
+    ASSERT_EQ(times.size(), 500u);
+    EXPECT_EQ(times[1], 3000);
+    EXPECT_EQ(times.back(), 1497000);
+    ASSERT_EQ(loaded.History->Processors(), 2u);
+    const std::vector<TRunHistory::RPoint> first = loaded.History->Series(0);
+    const std::vector<TRunHistory::RPoint> second = loaded.History->Series(1);
+    EXPECT_FLOAT_EQ(first[1].Load, 0.5f);
+    EXPECT_FLOAT_EQ(second[1].Load, 0.75f);
+    EXPECT_FLOAT_EQ(first[1].ClockMHz, 3003);
+    EXPECT_TRUE(std::isnan(first[0].TempC)) << "unknown stays unknown";
+    EXPECT_FLOAT_EQ(first[1].TempC, 60.3f) << "a tenth of a degree is kept";
+    EXPECT_EQ(first[166].Errors, 0u);
+    EXPECT_EQ(first[167].Errors, 2u);
+    // The rise of the count is a marker on the graphs.
+    ASSERT_FALSE(loaded.History->Events().empty());
+    EXPECT_EQ(loaded.History->Events().front().Ms, 501000);
+    EXPECT_EQ(loaded.History->Events().front().Processor, 0);
+
+    // A history of an odd number of frames, and of one.
+    for (const std::size_t frames : {7u, 1u}) {
+        const TRunHistory small = History(frames);
+        const RLoadedReport read = ParseRunReport(RunReportJson({}, TwoProcessors(), &small));
+        ASSERT_NE(read.History, nullptr);
+        EXPECT_EQ(read.History->Frames(), frames);
+    }
+
+    // The report's other keys are those of a report without a history.
+    QJsonObject with = QJsonDocument::fromJson(json).object();
+    ASSERT_TRUE(with.contains("history"));
+    const QJsonObject lines = with["history"].toObject();
+    EXPECT_EQ(lines["timesMs"].toArray().size(), 500);
+    EXPECT_EQ(lines["processors"].toArray()[0].toObject()["cpu"].toInt(), 4);
+    EXPECT_EQ(lines["packages"].toArray()[0].toObject()["watts"].toArray()[0].toDouble(), 42.5);
+    with.remove("history");
+    QJsonObject without = ReportObject();
+    for (QJsonObject* report : {&with, &without}) {
+        report->remove("started");
+        report->remove("ended");
+    }
+    EXPECT_EQ(with, without);
+}
+
+TEST(ReportReader, TheSummaryIsTheWindowsOwnNamingEachProcessor) {
+    const RLoadedReport loaded = ParseRunReport(RunReportJson({}, TwoProcessors()));
+    EXPECT_EQ(loaded.History, nullptr) << "no history in the report";
+    EXPECT_EQ(loaded.Summary.toStdString(),
+              "Test run of 1:30.\n"
+              "Core 1 (cpu4): tested 1:30, Floating point, 2 errors, hottest 72 \u00b0C, clock "
+              "2.80 GHz to 3.60 GHz.\n"
+              "Core 2 (cpu6): tested 1:30, Floating point, 0 errors, hottest 72 \u00b0C, clock "
+              "2.80 GHz to 3.60 GHz.");
+    EXPECT_EQ(loaded.Result.Errors(), 2u);
+}
+
+// Each malformed report is refused with a message naming what is wrong.
+TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
+    const TRunHistory history = History(10);
+    const QJsonObject good =
+        QJsonDocument::fromJson(RunReportJson({}, TwoProcessors(), &history)).object();
+    const auto changed = [&](const std::function<void(QJsonObject&)>& Change) {
+        QJsonObject report = good;
+        Change(report);
+        return QJsonDocument(report).toJson();
+    };
+    const auto inProcessor = [&](const char* Key, const QJsonValue& Value) {
+        return changed([&](QJsonObject& report) {
+            QJsonArray processors = report["processors"].toArray();
+            QJsonObject first = processors[0].toObject();
+            if (Value.isUndefined())
+                first.remove(Key);
+            else
+                first[Key] = Value;
+            processors[0] = first;
+            report["processors"] = processors;
+        });
+    };
+    const auto inHistory = [&](const std::function<void(QJsonObject&)>& Change) {
+        return changed([&](QJsonObject& report) {
+            QJsonObject lines = report["history"].toObject();
+            Change(lines);
+            report["history"] = lines;
+        });
+    };
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        const char* Says;
+    } cases[] = {
+        {"empty", "", "is not JSON"},
+        {"not JSON", "pyrolane", "is not JSON"},
+        {"a list", "[1, 2]", "is not a JSON object"},
+        {"cut short", RunReportJson({}, TwoProcessors()).left(300), "is not JSON"},
+        {"another program", changed([](QJsonObject& r) { r["program"] = "other"; }),
+         "report.program is not pyrolane-run"},
+        {"no processors", changed([](QJsonObject& r) { r.remove("processors"); }),
+         "report.processors is missing"},
+        {"processors not a list", changed([](QJsonObject& r) { r["processors"] = 3; }),
+         "report.processors is not a list"},
+        {"complete as text", changed([](QJsonObject& r) { r["complete"] = "yes"; }),
+         "report.complete is not true or false"},
+        {"a bad time", changed([](QJsonObject& r) { r["started"] = "yesterday"; }),
+         "report.started is not a time"},
+        {"ended before it started",
+         changed([](QJsonObject& r) { r["ended"] = "2000-01-01T00:00:00.000Z"; }),
+         "report.ended is before the start"},
+        {"cpu as text", inProcessor("cpu", "four"), "processors[0].cpu is not a number"},
+        {"cpu negative", inProcessor("cpu", -1), "processors[0].cpu is not from 0 to"},
+        {"name missing", inProcessor("name", QJsonValue::Undefined),
+         "processors[0].name is missing"},
+        {"an unknown workload",
+         inProcessor("workloads", QJsonArray{QJsonObject{{"workload", "dance"}}}),
+         "processors[0].workloads[0].workload is not a workload"},
+        {"a fractional count",
+         inProcessor("machineChecks", QJsonObject{{"corrected", 0.5}, {"uncorrected", 0}}),
+         "processors[0].machineChecks.corrected is not a whole number"},
+        {"a huge count",
+         inProcessor("machineChecks", QJsonObject{{"corrected", 1e300}, {"uncorrected", 0}}),
+         "processors[0].machineChecks.corrected is not from 0 to"},
+        {"no hardware", changed([](QJsonObject& r) { r.remove("hardware"); }),
+         "report.hardware is missing"},
+        {"history times not rising", inHistory([](QJsonObject& h) {
+             QJsonArray times = h["timesMs"].toArray();
+             times[3] = 0;
+             h["timesMs"] = times;
+         }),
+         "history.timesMs[3] is not later than the time before"},
+        {"a line short of the times", inHistory([](QJsonObject& h) {
+             QJsonArray lines = h["processors"].toArray();
+             QJsonObject line = lines[1].toObject();
+             QJsonArray load = line["load"].toArray();
+             load.removeLast();
+             line["load"] = load;
+             lines[1] = line;
+             h["processors"] = lines;
+         }),
+         "history.processors[1].load does not have a value per time"},
+        {"a load above all", inHistory([](QJsonObject& h) {
+             QJsonArray lines = h["processors"].toArray();
+             QJsonObject line = lines[0].toObject();
+             QJsonArray load = line["load"].toArray();
+             load[2] = 7;
+             line["load"] = load;
+             lines[0] = line;
+             h["processors"] = lines;
+         }),
+         "history.processors[0].load[2] is not from 0 to 1"},
+        {"a line too few", inHistory([](QJsonObject& h) {
+             QJsonArray lines = h["processors"].toArray();
+             lines.removeLast();
+             h["processors"] = lines;
+         }),
+         "history.processors does not have a line per processor"},
+        {"a history longer than any report's", inHistory([](QJsonObject& h) {
+             QJsonArray times;
+             for (int i = 0; i < 5000; ++i)
+                 times.append(i);
+             h["timesMs"] = times;
+         }),
+         "history.timesMs has more than 4096 entries"},
+        {"huge", QByteArray(MaxReportBytes + 1, ' '), "is bigger than 64 MB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseRunReport(c.Bytes);
+            ADD_FAILURE() << c.Case << ": read as a report";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message().startsWith("Not a report of pyrolane-run: "))
+                << c.Case << ": " << error.what();
+            EXPECT_TRUE(error.Message().contains(c.Says)) << c.Case << ": " << error.what();
+        }
+    }
+}
+
+} // namespace
