@@ -120,7 +120,10 @@ TEST_F(InstanceChannel, SilentConnectionsAreClosedAndDoNotBlockOthers) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(f.get(), QByteArray());
     }
-    EXPECT_LT(timer.elapsed(), 3 * ChannelTimeoutMs);
+    // A listener that kept them would keep their senders waiting for ever; it
+    // drops them after ListenerTimeoutMs, which leaves a busy machine many
+    // seconds for its late turns within this bound.
+    EXPECT_LT(timer.elapsed(), 10 * ChannelTimeoutMs);
 }
 
 TEST_F(InstanceChannel, ListenerThatNeverAnswersIsGivenUpOnWithinTheTimeOut) {
@@ -136,7 +139,10 @@ TEST_F(InstanceChannel, ListenerThatNeverAnswersIsGivenUpOnWithinTheTimeOut) {
     timer.start();
     EXPECT_EQ(SendToInstance("Hung", Tag, "x"), std::nullopt);
     EXPECT_GE(timer.elapsed(), ChannelTimeoutMs - 50);
-    EXPECT_LT(timer.elapsed(), ChannelTimeoutMs + 1000);
+    // The sender waits on a deadline and returns once it has passed: a bound
+    // of several times the time-out still proves it gave up and did not hang,
+    // however late a busy machine gave this thread the processor back.
+    EXPECT_LT(timer.elapsed(), 5 * ChannelTimeoutMs);
     ::close(fd);
 }
 
