@@ -40,7 +40,8 @@ testing::AssertionResult ProgramUnderTest::Close(unsigned long Window) {
 }
 
 testing::AssertionResult ProgramUnderTest::EndsCleanly() {
-    if (!Program.waitForFinished(60000))
+    // Waiting on a program that has ended already reports a failure.
+    if (Program.state() != QProcess::NotRunning && !Program.waitForFinished(60000))
         return testing::AssertionFailure() << "the program did not end";
     if (Program.exitStatus() != QProcess::NormalExit)
         return testing::AssertionFailure() << "the program crashed";
