@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -173,7 +174,13 @@ TEST_F(InstanceChannel, ALiveNameIsNotTakenTwiceAndGoesWithItsListener) {
 }
 
 TEST_F(InstanceChannel, NamesBecomeOneFileInTheFolder) {
-    const QString runtime = Home.Runtime();
+    // A folder of a known short path: the 63-character name must fit a socket
+    // address, which under the throw-away home depends on how the temporary
+    // folder was named (after the program, once the application exists).
+    QTemporaryDir folder("/tmp/r-XXXXXX");
+    ASSERT_TRUE(folder.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    const QString runtime = folder.path() + "/";
     const QString longName(200, 'n');
     const struct {
         QString Name;
