@@ -47,7 +47,7 @@ public:
                 return testing::AssertionFailure()
                        << "not seen after box " << CoreNo << "'s worker ran "
                        << static_cast<double>(ran) * 1e-9 << " s of processor time in "
-                       << static_cast<double>(wall.elapsed()) * 1e-3 << " s"
+                       << wall.elapsed() << " ms"
                        << (stoppedAt >= 0 ? ", the worker having stopped" : "");
             step();
         }
