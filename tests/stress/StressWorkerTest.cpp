@@ -143,12 +143,19 @@ TEST(StressWorker, EachWorkloadKeepsItsOwnErrorsAndCounts) {
 TEST(StressWorker, SwitchingToMemoryMidRunFindsNoFalseError) {
     TStressRun run({OnlineProcessorIds().front()}, TWorkload::wlInteger, 100,
                    TStopOnError::soContinue);
+    const TStressWorker& worker = *run.Workers().front();
+    // Each spell lasts at least its time and until the worker checked results
+    // in it, which a busy machine may give it late: otherwise nothing was tested.
+    const auto spell = [&](TWorkload workload, std::chrono::milliseconds least) {
+        const std::uint64_t before = worker.Results(workload);
+        run.SetWorkload(workload);
+        std::this_thread::sleep_for(least);
+        return WaitFor([&] { return worker.Results(workload) > before; }, run);
+    };
     run.Start();
     for (const auto integerSpell : {7ms, 11ms, 13ms}) {
-        std::this_thread::sleep_for(integerSpell);
-        run.SetWorkload(TWorkload::wlMemory);
-        std::this_thread::sleep_for(40ms);
-        run.SetWorkload(TWorkload::wlInteger);
+        ASSERT_TRUE(spell(TWorkload::wlInteger, integerSpell));
+        ASSERT_TRUE(spell(TWorkload::wlMemory, 40ms));
     }
     run.Stop();
     EXPECT_EQ(run.Errors(), 0u);
