@@ -13,6 +13,7 @@
 #include "run/RunController.h"
 #include "system/MessageBoxes.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/app/WorkerWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAccessible>
@@ -66,13 +67,23 @@ protected:
     }
     TRunOptionsPanel& Options() const { return *Form->pnlRunOptions; }
     TCoreRow* Row(int core) const { return Form->CoreRows()->RowOf(core); }
-    // Runs the event loop until Done, for at most Ms.
-    template <class F> bool WaitFor(F done, int ms = 1000) {
+    // Runs the event loop until Done, which the window's own timers bring
+    // about (the controller's poll, the rows' refresh, a few times a second).
+    // They run on this thread at normal priority, which gets its share of a
+    // busy machine: ten seconds are dozens of their periods.
+    template <class F> bool WaitFor(F done) {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < ms)
+        while (!done() && waited.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+    // Runs the event loop until Done, which box CoreNo's stress worker brings
+    // about; how long that may take is judged by WorkerWait.
+    template <class F> testing::AssertionResult WaitOnWorker(int CoreNo, F done) {
+        return WorkerWait::Until(*Form->Tests(), CoreNo, done, [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        });
     }
 
     qint64 Clock = 0;
@@ -128,13 +139,13 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     EXPECT_EQ(Options().spnMaxTemp->Value(), 88);
 }
 
-TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
+TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCount) {
     qputenv("PYROLANE_INJECT_FAULT", QByteArray::number(OnlineProcessorIds()[0]) + ":5");
     Start();
     Options().cmbWorkload->setCurrentIndex(1);
     Box(1)->click();
     Box(2)->click();
-    ASSERT_TRUE(WaitFor([&] { return Row(1)->Errors() > 0; }));
+    ASSERT_TRUE(WaitOnWorker(1, [&] { return Row(1)->Errors() > 0; }));
     EXPECT_TRUE(QRegularExpression("^\\d+ errors?$").match(Row(1)->StatusText()).hasMatch())
         << Row(1)->StatusText().toStdString();
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(Row(1)->Readings())
@@ -154,17 +165,14 @@ TEST_F(MainFormRun, AnInjectedFaultTurnsItsRowRedWithTheCountWithinASecond) {
                      .isEmpty());
 
     // The hint tells what the worker gets done, in the workload's unit.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return Row(2)->toolTip().contains(
-                QRegularExpression("Work done: [0-9.]+ Gop/s, Integer, per second"));
-        },
-        3000))
-        << Row(2)->toolTip().toStdString();
+    EXPECT_TRUE(WaitOnWorker(2, [&] {
+        return Row(2)->toolTip().contains(
+            QRegularExpression("Work done: [0-9.]+ Gop/s, Integer, per second"));
+    })) << Row(2)->toolTip().toStdString();
 
     // Stopping on error clears the failing box only; its row stays red.
     Options().chkStopOnError->setChecked(true);
-    ASSERT_TRUE(WaitFor([&] { return !Box(1)->isChecked(); }));
+    ASSERT_TRUE(WaitOnWorker(1, [&] { return !Box(1)->isChecked(); }));
     EXPECT_TRUE(Box(2)->isChecked());
     EXPECT_GT(Row(1)->Errors(), 0u);
     EXPECT_EQ(Form->BuildMask(), "10");

@@ -8,7 +8,7 @@ TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
     Run->SetWorkload(TWorkload::wlInteger);
     Run->Tick(1, true);
     Run->Tick(2, true);
-    ASSERT_TRUE(PollUntil([&] { return Run->Errors(2) > 0; }));
+    ASSERT_TRUE(PollUntil(2, [&] { return Run->Errors(2) > 0; }));
     EXPECT_EQ(Run->Errors(1), 0u);
     ASSERT_FALSE(Changed.empty());
     EXPECT_EQ(Changed.back().first, 2);
@@ -46,7 +46,7 @@ TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
         Run->Tick(1, true);
         Run->Tick(2, true);
         Run->SetStopOnError(true);
-        ASSERT_TRUE(PollUntil([&] { return !Cleared.empty(); })) << before;
+        ASSERT_TRUE(PollUntil(1, [&] { return !Cleared.empty(); })) << before;
         EXPECT_EQ(Cleared, std::vector<int>{1});
         EXPECT_EQ(Run->TestOf(1), nullptr);
         EXPECT_NE(Run->TestOf(2), nullptr);
@@ -72,7 +72,7 @@ TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
         Run->SetStopOnError(false);
         const TCoreTest* test = Run->TestOf(1);
         ASSERT_NE(test, nullptr);
-        ASSERT_TRUE(PollUntil([&] { return Run->Errors(1) >= 2 || Run->StoppedOnError(1); }));
+        ASSERT_TRUE(PollUntil(1, [&] { return Run->Errors(1) >= 2 || Run->StoppedOnError(1); }));
         if (Run->StoppedOnError(1) && Run->Errors(1) == 1 && attempt < Tries)
             continue;
         EXPECT_GE(Run->Errors(1), 2u);
@@ -88,7 +88,7 @@ TEST_F(RunControllerTest, ARunEndedByErrorsIsSummedUp) {
     Run->SetStopOnError(true);
     Run->SetWorkload(TWorkload::wlInteger);
     Run->Tick(1, true);
-    ASSERT_TRUE(PollUntil([&] { return !Ended.isEmpty(); }));
+    ASSERT_TRUE(PollUntil(1, [&] { return !Ended.isEmpty(); }));
     EXPECT_EQ(Cleared, std::vector<int>{1});
     EXPECT_EQ(Ended.size(), 1);
     EXPECT_TRUE(Ended.front().contains("Core 1")) << Ended.front().toStdString();

@@ -5,10 +5,10 @@
 #include "log/RamLog.h"
 #include "platform/Processors.h"
 #include "run/RunController.h"
+#include "tests/app/WorkerWait.h"
 #include "tests/support/main/TestAppData.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,17 +80,13 @@ protected:
     int Suspends(int core) const {
         return Classic.Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
     }
-    // Polls as the timer would until Done, for at most 20 seconds: workers run
-    // at the lowest priority, so on a busy machine the first errors can take
-    // seconds; a passing run stops waiting as soon as they come.
-    template <class F> bool PollUntil(F done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 20000) {
+    // Polls as the timer would until Done, which box CoreNo's stress worker
+    // brings about; how long that may take is judged by WorkerWait.
+    template <class F> testing::AssertionResult PollUntil(int CoreNo, F done) {
+        return WorkerWait::Until(*Run, CoreNo, done, [this] {
             QThread::msleep(20);
             Run->Poll();
-        }
-        return done();
+        });
     }
 
     std::vector<int> Cpus;

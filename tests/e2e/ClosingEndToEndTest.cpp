@@ -3,12 +3,10 @@
 // maximised under a real window manager: whatever the way, it closes through its normal path and
 // the next start finds what it saved.
 #include "settings/IniFileEx.h"
-#include "tests/e2e/XServer.h"
+#include "tests/e2e/ProgramUnderTest.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
@@ -18,34 +16,10 @@ namespace {
 
 class Closing : public testing::Test {
 protected:
-    void SetUp() override {
-        Program.setProcessEnvironment(X.ProgramEnvironment(Home.path()));
-        Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
+    unsigned long StartAndWait() { return App.Start(PYRO_EXE); }
+    testing::AssertionResult EndsCleanly() { return App.EndsCleanly(); }
 
-    void TearDown() override {
-        if (Program.state() != QProcess::NotRunning) {
-            Program.kill();
-            Program.waitForFinished(5000);
-        }
-    }
-
-    unsigned long StartAndWait() {
-        Program.start(PYRO_EXE, {});
-        return X.WaitForWindow("Pyrolane v", 30000);
-    }
-
-    // Waits for the end; true for a clean one.
-    testing::AssertionResult EndsCleanly() {
-        if (!Program.waitForFinished(15000))
-            return testing::AssertionFailure() << "still running";
-        if (Program.exitStatus() != QProcess::NormalExit || Program.exitCode() != 0)
-            return testing::AssertionFailure()
-                   << "ended by " << Program.exitStatus() << " with " << Program.exitCode();
-        return testing::AssertionSuccess();
-    }
-
-    QString IniFile() const { return Home.filePath(".config/Pyrolane/Pyrolane.ini"); }
+    QString IniFile() const { return App.HomeFile(".config/Pyrolane/Pyrolane.ini"); }
 
     qint32 Stored(const QString& Section, const QString& Key) const {
         return TIniFileEx(Section, IniFile()).Read(Key, qint32{-9999});
@@ -56,9 +30,8 @@ protected:
                      Stored("MainForm", "Width"), Stored("MainForm", "Height"));
     }
 
-    QTemporaryDir Home;
-    XServer X;
-    QProcess Program;
+    ProgramUnderTest App;
+    XServer& X = App.X;
 };
 
 } // namespace
@@ -75,7 +48,7 @@ TEST_F(Closing, TermIntAndHupCloseThroughTheNormalPath) {
         ASSERT_NE(window, 0u) << "the main window never showed, signal " << row.Signal;
         X.Move(window, row.At.x(), row.At.y());
         QThread::msleep(500);
-        ::kill(static_cast<pid_t>(Program.processId()), row.Signal);
+        ::kill(static_cast<pid_t>(App.Program.processId()), row.Signal);
         ASSERT_TRUE(EndsCleanly()) << "signal " << row.Signal;
         ASSERT_TRUE(QFileInfo::exists(IniFile())) << "signal " << row.Signal;
         EXPECT_EQ(QPoint(Stored("MainForm", "Left"), Stored("MainForm", "Top")), row.At)
@@ -102,7 +75,7 @@ TEST_F(Closing, MaximisedMainWindowKeepsItsRestoredBounds) {
     X.Maximize(window);
     QElapsedTimer clock;
     clock.start();
-    while (!X.IsMaximized(window) && clock.elapsed() < 5000)
+    while (!X.IsMaximized(window) && clock.elapsed() < 30000)
         QThread::msleep(20);
     ASSERT_TRUE(X.IsMaximized(window)) << "the window manager did not maximise the window";
     int dropped = 0;
@@ -123,7 +96,7 @@ TEST_F(Closing, MaximisedMainWindowKeepsItsRestoredBounds) {
     window = StartAndWait();
     ASSERT_NE(window, 0u);
     clock.restart();
-    while (!X.IsMaximized(window) && clock.elapsed() < 5000)
+    while (!X.IsMaximized(window) && clock.elapsed() < 30000)
         QThread::msleep(20);
     EXPECT_TRUE(X.IsMaximized(window)) << "did not come back maximised";
     X.RequestClose(window);
@@ -143,7 +116,7 @@ TEST_F(Closing, MainWindowClosedBesideAMaximisedLogWindowEndsTheProgram) {
         X.Maximize(log);
         QElapsedTimer clock;
         clock.start();
-        while (!X.IsMaximized(log) && clock.elapsed() < 5000)
+        while (!X.IsMaximized(log) && clock.elapsed() < 30000)
             QThread::msleep(20);
         ASSERT_TRUE(X.IsMaximized(log)) << "attempt " << attempt;
         X.RequestClose(window);

@@ -58,13 +58,73 @@ QString ClipboardText(const QString& Display) {
     return Text;
 }
 
+namespace {
+
+// A window may go away between listing and reading it: its X error is no fault.
+int IgnoreError(_XDisplay*, XErrorEvent*) {
+    return 0;
+}
+
+bool Unanswered(const QString& Text) {
+    return Text == "<no display>" || Text == "<no answer>" || Text == "<refused>";
+}
+
+} // namespace
+
+int PopupsShown(const QString& Display) {
+    _XDisplay* Connection = XOpenDisplay(Display.toLocal8Bit().constData());
+    if (!Connection)
+        return 0;
+    const auto Previous = XSetErrorHandler(IgnoreError);
+    Window Root = 0;
+    Window Parent = 0;
+    Window* Children = nullptr;
+    unsigned int Count = 0;
+    int Popups = 0;
+    if (XQueryTree(Connection, DefaultRootWindow(Connection), &Root, &Parent, &Children, &Count)) {
+        for (unsigned int I = 0; I < Count; ++I) {
+            XWindowAttributes Attributes{};
+            if (XGetWindowAttributes(Connection, Children[I], &Attributes) &&
+                Attributes.override_redirect && Attributes.map_state == IsViewable)
+                ++Popups;
+        }
+        XFree(Children);
+    }
+    XSync(Connection, False);
+    XSetErrorHandler(Previous);
+    XCloseDisplay(Connection);
+    return Popups;
+}
+
+bool WaitForPopup(const QString& Display, int Before, int TimeoutMs) {
+    QElapsedTimer Clock;
+    Clock.start();
+    while (PopupsShown(Display) <= Before) {
+        if (Clock.elapsed() >= TimeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 QString CopyWholeLog(const QString& Display, unsigned long LogWindow) {
     // Right click in the grid, then "Copy all (unfiltered)", the third item
-    // from the end (below it: "Save as RTF…" and "Open log file…").
+    // from the end (below it: "Save as RTF…" and "Open log file…"), once the
+    // menu shows.
+    const int Before = PopupsShown(Display);
     Xdotool(Display, {"mousemove", "--window", QString::number(LogWindow), "200", "100"});
     Xdotool(Display, {"click", "3"});
-    QThread::msleep(300);
+    if (!WaitForPopup(Display, Before))
+        return "<no menu>";
     Xdotool(Display, {"key", "Up", "Up", "Up", "Return"});
-    QThread::msleep(300);
-    return ClipboardText(Display);
+    // The copy is done when the clipboard holds it; each test has its own
+    // server, so nothing held it before.
+    QElapsedTimer Clock;
+    Clock.start();
+    QString Text = ClipboardText(Display);
+    while (Unanswered(Text) && Clock.elapsed() < 10000) {
+        QThread::msleep(50);
+        Text = ClipboardText(Display);
+    }
+    return Text;
 }

@@ -59,6 +59,42 @@ ThreadTimes Watch(const std::vector<long>& tids, int ms) {
     return ThreadTimes::Read(tids) - before;
 }
 
+std::vector<ThreadTimes> ReadEach(const std::vector<long>& tids) {
+    std::vector<ThreadTimes> times;
+    for (const long tid : tids)
+        times.push_back(ThreadTimes::Read(tid));
+    return times;
+}
+
+// Waits until every thread of Tids did what Moved says since Before was read
+// (ran, or gave its processor up), instead of a fixed pause after a click: the
+// window handles the click at once, but a worker at the lowest priority needs
+// a turn of its processor to start or stop, which a busy machine may give
+// late. The bound only guards against a hang.
+template <class F>
+bool WaitForThreads(const std::vector<long>& tids, const std::vector<ThreadTimes>& before,
+                    F moved) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        bool all = true;
+        for (std::size_t i = 0; i < tids.size(); ++i)
+            all = all && moved(ThreadTimes::Read(tids[i]) - before[i]);
+        if (all)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+bool Ran(const ThreadTimes& since) {
+    return since.Ran > 0;
+}
+
+bool Yielded(const ThreadTimes& since) {
+    return since.Yielded > 0;
+}
+
 class EndToEnd : public testing::Test {
 protected:
     unsigned long StartAndWait() { return App.Start(PYRO_EXE); }
@@ -98,8 +134,9 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     const std::vector<long> first = Workers(App.Program.processId(), {cpus.front()});
     const std::vector<long> all = Workers(App.Program.processId(), cpus);
     ASSERT_EQ(first.size(), 1u) << "no worker pinned to processor " << cpus.front();
+    const std::vector<ThreadTimes> idle = ReadEach(first);
     App.X.Click(window, Core1X, Core1Y);
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForThreads(first, idle, Ran)) << "the worker never started";
     const ThreadTimes firstBefore = ThreadTimes::Read(first);
     const ThreadTimes allBefore = ThreadTimes::Read(all);
     const Loads loaded = Measure(2000);
@@ -112,20 +149,23 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     EXPECT_LT((ThreadTimes::Read(all) - allBefore).Ran - firstRan.Ran, 0.002);
 
     // Stopped workers neither run nor wait for a processor.
+    const std::vector<ThreadTimes> running = ReadEach(first);
     App.X.Click(window, StopAllX, StopAllY);
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForThreads(first, running, Yielded)) << "the worker never stopped";
     const ThreadTimes stopped = Watch(all, 1000);
     EXPECT_LT(stopped.Ran + stopped.Waited, 0.002) << "the worker still runs";
 
     // Every processor loaded, and the window still answers at once.
+    const std::vector<ThreadTimes> suspended = ReadEach(all);
     App.X.Click(window, StartAllX, StartAllY);
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForThreads(all, suspended, Ran)) << "a worker never started";
     EXPECT_GE(Measure(2000).LeastLoaded, 0.99);
+    const std::vector<ThreadTimes> loadedAll = ReadEach(all);
     QElapsedTimer answer;
     answer.start();
     App.X.Click(window, StopAllX, StopAllY);
     EXPECT_LT(answer.elapsed(), 2000);
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitForThreads(all, loadedAll, Yielded)) << "a worker never stopped";
     const ThreadTimes stoppedAll = Watch(all, 1000);
     EXPECT_LT(stoppedAll.Ran + stoppedAll.Waited, 0.002) << "a worker still runs";
 

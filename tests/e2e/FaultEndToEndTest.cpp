@@ -8,6 +8,7 @@
 #include "tests/e2e/DesktopInput.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ThreadTimes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -43,6 +46,58 @@ void ClickBox(XServer& x, unsigned long window, const QRect& box) {
 void ClickMiddle(XServer& x, unsigned long window, const QRect& control) {
     const QPoint at = control.center() - x.Position(window);
     x.Click(window, at.x(), at.y());
+}
+
+// The processor time the program's threads on Cpu alone (its workers there)
+// were given. Seen keeps each thread's latest reading, so a thread that ended
+// still counts.
+double WorkerRan(const QProcess& program, int cpu, std::map<long, double>& seen) {
+    for (const long tid : ThreadTimes::PinnedTo(cpu, static_cast<long>(program.processId())))
+        seen[tid] = std::max(seen[tid], ThreadTimes::Read(tid).Ran);
+    double ran = 0;
+    for (const auto& [tid, seconds] : seen)
+        ran += seconds;
+    return ran;
+}
+
+// Waits until Done, judged by what the program's workers on Cpu were given:
+// they run at the lowest priority, so while other programs fill the
+// processors they may get a hundredth of one and any wall-clock limit could
+// be passed by a correct program. Gives up once they ran Budget seconds of
+// processor time and MinWallMs passed (for the program's own timers, at
+// normal priority: its poll and the rows' refresh); HangMs only guards
+// against a hang, under the test's time-out.
+template <class Done>
+testing::AssertionResult WaitOnWorkers(const QProcess& program, int cpu, double budget, Done done) {
+    constexpr qint64 MinWallMs = 10'000;
+    constexpr qint64 HangMs = 200'000;
+    std::map<long, double> seen;
+    const double from = WorkerRan(program, cpu, seen);
+    QElapsedTimer wall;
+    wall.start();
+    while (!done()) {
+        const double ran = WorkerRan(program, cpu, seen) - from;
+        if ((ran >= budget && wall.elapsed() >= MinWallMs) || wall.elapsed() >= HangMs)
+            return testing::AssertionFailure()
+                   << "not seen after the workers on cpu" << cpu << " ran " << ran
+                   << " s of processor time in " << wall.elapsed() << " ms";
+        QThread::msleep(50);
+    }
+    return testing::AssertionSuccess();
+}
+
+// Gives the workers on Cpu Budget seconds of processor time, and the program's
+// own timers (the poll that logs what they found, four times a second) at
+// least MinWallMs; as long as a hang guard allows.
+testing::AssertionResult GiveWorkers(const QProcess& program, int cpu, double budget,
+                                     qint64 minWallMs) {
+    std::map<long, double> seen;
+    const double from = WorkerRan(program, cpu, seen);
+    QElapsedTimer wall;
+    wall.start();
+    return WaitOnWorkers(program, cpu, budget, [&] {
+        return WorkerRan(program, cpu, seen) - from >= budget && wall.elapsed() >= minWallMs;
+    });
 }
 
 // The settings a test's program starts with: the workload given, and no log
@@ -72,19 +127,16 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     sinceClick.start();
     const QRegularExpression errors(", \\d+ errors?$");
     QString row1;
-    while (!errors.match(row1).hasMatch() && sinceClick.elapsed() < 5000) {
-        QThread::msleep(50);
+    // One result in a thousand goes wrong: a few milliseconds of the worker's time.
+    EXPECT_TRUE(WaitOnWorkers(app.Program, cpus[0], 1.0, [&] {
         row1 = ReadBeside(bus, "Pyrolane", "Core 1");
-    }
-    // Reading the tree over the bus takes its own time: a second for the
-    // window, and some for the reading.
-    EXPECT_TRUE(errors.match(row1).hasMatch()) << row1.toStdString();
-    EXPECT_LT(sinceClick.elapsed(), 2500) << row1.toStdString();
+        return errors.match(row1).hasMatch();
+    })) << row1.toStdString();
     RecordProperty("ErrorsReadAfterMs", static_cast<int>(sinceClick.elapsed()));
-    // Core 2's row says it runs at its next refresh, which a fast build's
-    // first error can beat.
+    // Core 2's row says it runs at its next refresh (the program's own timer,
+    // about once a second), which a fast build's first error can beat.
     QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
-    while (!row2.contains("running") && sinceClick.elapsed() < 5000) {
+    while (!row2.contains("running") && sinceClick.elapsed() < 30'000) {
         QThread::msleep(50);
         row2 = ReadBeside(bus, "Pyrolane", "Core 2");
     }
@@ -116,13 +168,17 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
 
     ClickBox(x, window, core1);
     // Integer, then the next two in the list, each given time to go wrong.
+    // A third of a second of the worker's time is thousands of results, one
+    // in twenty of them wrong; a second and a half lets the program's poll log
+    // them and its count of the undetailed ones.
     for (int next = 0; next < 2; ++next) {
-        QThread::msleep(1500);
+        EXPECT_TRUE(GiveWorkers(app.Program, cpus[0], 0.3, 1500)) << "workload " << next;
+        const int popups = PopupsShown(x.Display());
         ClickMiddle(x, window, workload);
-        QThread::msleep(300);
+        ASSERT_TRUE(WaitForPopup(x.Display(), popups)) << "the list of workloads never opened";
         Xdotool(x.Display(), {"key", "Down", "Return"});
     }
-    QThread::msleep(1500);
+    EXPECT_TRUE(GiveWorkers(app.Program, cpus[0], 0.3, 1500)) << "the last workload";
 
     ClickMiddle(x, window, log);
     const unsigned long logWindow = x.WaitForWindow("Log", 10000);

@@ -5,6 +5,7 @@
 #include "tests/e2e/AtSpi.h"
 #include "tests/e2e/ProgramUnderTest.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,11 +28,25 @@ TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     EXPECT_FALSE(before.contains("running")) << before.toStdString();
 
     app.X.Click(window, Core1X, Core1Y);
-    // Two refreshes, so the figure covers a whole half second of the test.
-    QThread::msleep(1200);
-    const QString ticked = ReadBeside(bus, "Pyrolane", "Core 1");
-    const QRegularExpressionMatch load =
-        QRegularExpression("^load (\\d+) %.*, running 0:0\\d$").match(ticked);
+    // The row says "running" from its first refresh after the tick; the reading
+    // after that one covers a whole refresh of the test. The refreshes are the
+    // program's own timer, at normal priority: the bound only guards against
+    // a hang.
+    const QRegularExpression running("^load (\\d+) %.*, running 0:0\\d$");
+    QElapsedTimer clock;
+    clock.start();
+    QString first = ReadBeside(bus, "Pyrolane", "Core 1");
+    while (!running.match(first).hasMatch() && clock.elapsed() < 30000) {
+        QThread::msleep(50);
+        first = ReadBeside(bus, "Pyrolane", "Core 1");
+    }
+    ASSERT_TRUE(running.match(first).hasMatch()) << first.toStdString();
+    QString ticked = first;
+    while (ticked == first && clock.elapsed() < 60000) {
+        QThread::msleep(50);
+        ticked = ReadBeside(bus, "Pyrolane", "Core 1");
+    }
+    const QRegularExpressionMatch load = running.match(ticked);
     ASSERT_TRUE(load.hasMatch()) << ticked.toStdString();
     EXPECT_GE(load.captured(1).toInt(), 99) << ticked.toStdString();
 

@@ -34,11 +34,15 @@ unsigned long ProgramUnderTest::Start(const QString& Exe, const QStringList& Arg
 
 testing::AssertionResult ProgramUnderTest::Close(unsigned long Window) {
     X.RequestClose(Window);
-    if (!Program.waitForFinished(5000)) {
+    if (!Program.waitForFinished(5000))
         X.RequestClose(Window);
-        if (!Program.waitForFinished(15000))
-            return testing::AssertionFailure() << "the program did not end after closing";
-    }
+    return EndsCleanly();
+}
+
+testing::AssertionResult ProgramUnderTest::EndsCleanly() {
+    // Waiting on a program that has ended already reports a failure.
+    if (Program.state() != QProcess::NotRunning && !Program.waitForFinished(60000))
+        return testing::AssertionFailure() << "the program did not end";
     if (Program.exitStatus() != QProcess::NormalExit)
         return testing::AssertionFailure() << "the program crashed";
     if (Program.exitCode() != 0)

@@ -32,6 +32,10 @@ public:
     // (normal exit, status 0). A close request that meets a menu still going
     // away is asked again.
     testing::AssertionResult Close(unsigned long Window);
+    // Waits for the program's end, however it was asked to end, and checks it
+    // was a clean one. The end waits for the workers, which run at the lowest
+    // priority and may get little of a busy machine: a minute, not seconds.
+    testing::AssertionResult EndsCleanly();
 
     // A path inside the throw-away home.
     QString HomeFile(const QString& Relative) const { return Home.filePath(Relative); }

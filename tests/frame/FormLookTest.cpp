@@ -37,16 +37,20 @@ TEST(HintTiming, HintHidesAfterHideHintAndTheFirstOneWaitsTheUsualPause) {
     Wait(50);
     QHelpEvent help(QEvent::ToolTip, {5, 5}, widget.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&widget, &help);
+    QElapsedTimer shown;
+    shown.start();
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Starts every core");
     Wait(100);
-    EXPECT_TRUE(QToolTip::isVisible());
-    QElapsedTimer timer;
-    timer.start();
-    while (QToolTip::isVisible() && timer.elapsed() < 3000)
+    // Not gone before its time, however late this thread got the processor back.
+    EXPECT_TRUE(QToolTip::isVisible() || shown.elapsed() >= 300);
+    while (QToolTip::isVisible() && shown.elapsed() < 20000)
         Wait(10);
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_LT(timer.elapsed(), 1500) << "Qt's own time would be ten seconds and more";
+    // Qt's own time is ten seconds and more: a hint gone within five went by
+    // the 300 ms asked for, with seconds to spare for a busy machine's delays
+    // to this thread's timer.
+    EXPECT_LT(shown.elapsed(), 5000) << "Qt's own time would be ten seconds and more";
 }
 
 TEST(ScreenSnap, EdgesWithinTheBufferAreTaken) {

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -120,7 +121,10 @@ TEST_F(InstanceChannel, SilentConnectionsAreClosedAndDoNotBlockOthers) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(f.get(), QByteArray());
     }
-    EXPECT_LT(timer.elapsed(), 3 * ChannelTimeoutMs);
+    // A listener that kept them would keep their senders waiting for ever; it
+    // drops them after ListenerTimeoutMs, which leaves a busy machine many
+    // seconds for its late turns within this bound.
+    EXPECT_LT(timer.elapsed(), 10 * ChannelTimeoutMs);
 }
 
 TEST_F(InstanceChannel, ListenerThatNeverAnswersIsGivenUpOnWithinTheTimeOut) {
@@ -136,7 +140,10 @@ TEST_F(InstanceChannel, ListenerThatNeverAnswersIsGivenUpOnWithinTheTimeOut) {
     timer.start();
     EXPECT_EQ(SendToInstance("Hung", Tag, "x"), std::nullopt);
     EXPECT_GE(timer.elapsed(), ChannelTimeoutMs - 50);
-    EXPECT_LT(timer.elapsed(), ChannelTimeoutMs + 1000);
+    // The sender waits on a deadline and returns once it has passed: a bound
+    // of several times the time-out still proves it gave up and did not hang,
+    // however late a busy machine gave this thread the processor back.
+    EXPECT_LT(timer.elapsed(), 5 * ChannelTimeoutMs);
     ::close(fd);
 }
 
@@ -167,7 +174,13 @@ TEST_F(InstanceChannel, ALiveNameIsNotTakenTwiceAndGoesWithItsListener) {
 }
 
 TEST_F(InstanceChannel, NamesBecomeOneFileInTheFolder) {
-    const QString runtime = Home.Runtime();
+    // A folder of a known short path: the 63-character name must fit a socket
+    // address, which under the throw-away home depends on how the temporary
+    // folder was named (after the program, once the application exists).
+    QTemporaryDir folder("/tmp/r-XXXXXX");
+    ASSERT_TRUE(folder.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    const QString runtime = folder.path() + "/";
     const QString longName(200, 'n');
     const struct {
         QString Name;

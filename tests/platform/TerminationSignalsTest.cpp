@@ -19,14 +19,16 @@ QCoreApplication& App() {
     return app;
 }
 
-// The signals received within a second of event processing, or once Count have come.
+// The signals received once Count have come, or within ten seconds of event
+// processing: raised by this thread, they need a few turns of its loop, and
+// the bound leaves a busy machine ample time to give them.
 QList<int> ReceivedBy(TTerminationSignals& Signals, int Count) {
     QList<int> received;
     QObject::connect(&Signals, &TTerminationSignals::Received,
                      [&](int Signal) { received << Signal; });
     QElapsedTimer clock;
     clock.start();
-    while (received.size() < Count && clock.elapsed() < 1000)
+    while (received.size() < Count && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return received;
 }

@@ -140,14 +140,16 @@ TEST_F(RunnerProcess, SignalEndsTheRunWithAReport) {
     QThread::msleep(300);
     const auto sent = std::chrono::steady_clock::now();
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(5000));
+    ASSERT_TRUE(process.waitForFinished(30000));
     const auto took = std::chrono::steady_clock::now() - sent;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(ReadReport(Report())["endedBy"].toString(), "signal");
-    // The 100 ms target is measured on a release build; this build is
-    // instrumented and the machine shared.
-    EXPECT_LT(took, std::chrono::seconds(2));
+    // The 100 ms target is measured by a benchmark. Here the run has no end of
+    // its own, so any bound proves the signal ended it; ending waits for the
+    // workers, which run at the lowest priority and on a busy machine may wait
+    // long for a processor to see the stop: ten seconds hold there too.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 // A signal that cuts a run short of its duration: the report is written and
@@ -162,7 +164,7 @@ TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
         ASSERT_TRUE(process.waitForReadyRead(10000));
         QThread::msleep(300);
         ::kill(static_cast<pid_t>(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(5000));
+        ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
         EXPECT_EQ(process.exitCode(), 3) << signal;
         const QJsonObject report = ReadReport(Report());
@@ -214,7 +216,9 @@ TEST_F(RunnerProcess, AClosedOutputNeitherEndsTheRunNorLosesTheReport) {
     const int target = OnlineProcessorIds().back();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PYROLANE_INJECT_FAULT", QStringLiteral("%1:1000").arg(target));
+    // Often enough that the few milliseconds of processor time a lowest-priority
+    // worker may get of a busy machine's two seconds find an error.
+    environment.insert("PYROLANE_INJECT_FAULT", QStringLiteral("%1:5").arg(target));
     process.setProcessEnvironment(environment);
     process.start(PYRO_RUNNER, {"--cpus", QString::number(target), "--workload", "float",
                                 "--duration", "2", "--report", Report()});

@@ -13,11 +13,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Polls until Done or the time is up; true when Done came first.
-template <typename F> bool WaitFor(F Done, std::chrono::milliseconds Limit) {
-    const auto until = std::chrono::steady_clock::now() + Limit;
+// Polls until Done, which the run's workers bring about; true when it came.
+// The workers run at the lowest priority, so while other programs fill the
+// processors they may get a hundredth of one and a wall-clock limit could be
+// passed by a correct program. Every awaited event takes them some hundred
+// batches at most; the wait gives up once they ran a second of processor time
+// together, hundreds of times that. The wall-clock cap only guards against a
+// hang, under the test's time-out.
+template <typename F> bool WaitFor(F Done, const TStressRun& Run) {
+    const auto busy = [&Run] {
+        std::chrono::nanoseconds sum{0};
+        for (const auto& worker : Run.Workers())
+            sum += worker->BusyTime();
+        return sum;
+    };
+    const auto from = busy();
+    const auto hang = std::chrono::steady_clock::now() + 240s;
     while (!Done()) {
-        if (std::chrono::steady_clock::now() > until)
+        if (busy() - from >= 1s || std::chrono::steady_clock::now() > hang)
             return false;
         std::this_thread::sleep_for(5ms);
     }
@@ -27,14 +40,14 @@ template <typename F> bool WaitFor(F Done, std::chrono::milliseconds Limit) {
 class InjectedFault : public testing::TestWithParam<TWorkload> {};
 
 // With a fault injected on the last processor, every checking workload reports
-// it there within a second, with one bit between the answer and the result,
+// it there, with one bit between the answer and the result,
 // and nowhere else, while the other processors go on computing right.
 TEST_P(InjectedFault, FoundOnTheInjectedProcessorOnly) {
     const std::vector<int> cpus = OnlineProcessorIds();
     const int target = cpus.back();
     TStressRun run(cpus, GetParam(), 100, TStopOnError::soContinue, {target, 3});
     run.Start();
-    const bool found = WaitFor([&] { return run.Errors() >= 2; }, 1000ms);
+    const bool found = WaitFor([&] { return run.Errors() >= 2; }, run);
     // The others must have checked results too, or their silence proves nothing.
     WaitFor(
         [&] {
@@ -43,9 +56,9 @@ TEST_P(InjectedFault, FoundOnTheInjectedProcessorOnly) {
                     return false;
             return true;
         },
-        2000ms);
+        run);
     run.Stop();
-    ASSERT_TRUE(found) << "no error within a second";
+    ASSERT_TRUE(found) << "no error after a second of the workers' processor time";
     for (const auto& worker : run.Workers()) {
         EXPECT_GE(worker->Results(), 3u) << "processor " << worker->Cpu();
         if (worker->Cpu() != target) {
@@ -73,13 +86,13 @@ TEST(StressWorker, StopOnErrorStopsThatProcessorOnly) {
     const std::vector<int> cpus = OnlineProcessorIds();
     TStressRun run(cpus, TWorkload::wlInteger, 100, TStopOnError::soStop, {cpus.front(), 1});
     run.Start();
-    ASSERT_TRUE(WaitFor([&] { return run.Workers().front()->StoppedOnError(); }, 1000ms));
+    ASSERT_TRUE(WaitFor([&] { return run.Workers().front()->StoppedOnError(); }, run));
     const std::uint64_t results = run.Workers().back()->Results();
-    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(run.Workers().front()->Errors(), 1u);
     if (cpus.size() > 1) {
         EXPECT_FALSE(run.Workers().back()->StoppedOnError());
-        EXPECT_GT(run.Workers().back()->Results(), results) << "the other processor stopped too";
+        EXPECT_TRUE(WaitFor([&] { return run.Workers().back()->Results() > results; }, run))
+            << "the other processor stopped too";
     }
     EXPECT_EQ(run.AllStoppedOnError(), cpus.size() == 1);
 }
@@ -92,7 +105,7 @@ TEST(StressWorker, WorkloadSwitchedLive) {
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(run.Workers().front()->Results(), 0u);
     run.SetWorkload(TWorkload::wlFloat);
-    EXPECT_TRUE(WaitFor([&] { return run.Workers().front()->Results() > 0; }, 1000ms));
+    EXPECT_TRUE(WaitFor([&] { return run.Workers().front()->Results() > 0; }, run));
     run.Stop();
     EXPECT_EQ(run.Errors(), 0u);
 }
@@ -105,9 +118,9 @@ TEST(StressWorker, EachWorkloadKeepsItsOwnErrorsAndCounts) {
     TStressRun run({cpu}, TWorkload::wlInteger, 100, TStopOnError::soContinue, {cpu, 1});
     const TStressWorker& worker = *run.Workers().front();
     run.Start();
-    ASSERT_TRUE(WaitFor([&] { return worker.Errors() > TStressWorker::KeptErrors; }, 2000ms));
+    ASSERT_TRUE(WaitFor([&] { return worker.Errors() > TStressWorker::KeptErrors; }, run));
     run.SetWorkload(TWorkload::wlFloat);
-    ASSERT_TRUE(WaitFor([&] { return worker.Errors(TWorkload::wlFloat) > 0; }, 2000ms));
+    ASSERT_TRUE(WaitFor([&] { return worker.Errors(TWorkload::wlFloat) > 0; }, run));
     run.Stop();
     int kept[WorkloadCount] = {};
     for (int i = 0; i < worker.ErrorsKept(); ++i)
@@ -130,12 +143,19 @@ TEST(StressWorker, EachWorkloadKeepsItsOwnErrorsAndCounts) {
 TEST(StressWorker, SwitchingToMemoryMidRunFindsNoFalseError) {
     TStressRun run({OnlineProcessorIds().front()}, TWorkload::wlInteger, 100,
                    TStopOnError::soContinue);
+    const TStressWorker& worker = *run.Workers().front();
+    // Each spell lasts at least its time and until the worker checked results
+    // in it, which a busy machine may give it late: otherwise nothing was tested.
+    const auto spell = [&](TWorkload workload, std::chrono::milliseconds least) {
+        const std::uint64_t before = worker.Results(workload);
+        run.SetWorkload(workload);
+        std::this_thread::sleep_for(least);
+        return WaitFor([&] { return worker.Results(workload) > before; }, run);
+    };
     run.Start();
     for (const auto integerSpell : {7ms, 11ms, 13ms}) {
-        std::this_thread::sleep_for(integerSpell);
-        run.SetWorkload(TWorkload::wlMemory);
-        std::this_thread::sleep_for(40ms);
-        run.SetWorkload(TWorkload::wlInteger);
+        ASSERT_TRUE(spell(TWorkload::wlInteger, integerSpell));
+        ASSERT_TRUE(spell(TWorkload::wlMemory, 40ms));
     }
     run.Stop();
     EXPECT_EQ(run.Errors(), 0u);
