@@ -6,7 +6,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
 #include <QValueAxis>
 #include <gtest/gtest.h>
@@ -129,8 +131,69 @@ TEST(GraphLines, MovedOnAsIfTakenAfresh) {
         }
         EXPECT_EQ(moved.Low(chart), low) << "the range of the points kept";
     }
+
+    // The points before the settled time stay as they are as the view moves on.
+    const double settled = moved.SettledSeconds();
+    const QPolygonF before = moved.Points(0, TGraphLines::gcLoad);
+    ASSERT_TRUE(moved.Extend(history, shown, 5000, 15000));
+    const QPolygonF& after = moved.Points(0, TGraphLines::gcLoad);
+    const auto kept = [&](const QPolygonF& Points) {
+        QPolygonF points;
+        for (const QPointF& point : Points)
+            if (point.x() >= 5 && point.x() < settled)
+                points << point;
+        return points;
+    };
+    EXPECT_EQ(after.back().x(), 15);
+    EXPECT_GT(settled, 13) << "the newest column's start";
+    EXPECT_EQ(kept(after), kept(before));
+
     EXPECT_FALSE(moved.Extend(history, shown, 3000, 13000)) << "an earlier view is taken afresh";
     EXPECT_FALSE(moved.Extend(history, shown, 5000, 16000)) << "so is another span";
+}
+
+// The picture of the lines, scrolled as the view moves on with only the
+// changed part drawn anew, shows what a picture drawn whole shows.
+TEST(GraphPlot, MovedOnDrawsWhatADrawingAfreshDraws) {
+    const auto draw = [](TGraphPlot& Plot) {
+        QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        Plot.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    // A second a pixel; a sawtooth and a line of a step per column.
+    QPolygonF saw, steps;
+    const auto add = [&](int From, int To) {
+        for (int second = From; second < To; ++second) {
+            saw << QPointF(second, second * 7 % 100);
+            steps << QPointF(second, 20) << QPointF(second + 0.5, 80);
+        }
+    };
+    add(0, 60);
+    TGraphPlot moved;
+    moved.SetArea({0, 0, 100, 50});
+    moved.SetRange(0, 100, 0, 100);
+    moved.SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
+    QImage blank(100, 50, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    EXPECT_NE(draw(moved), blank);
+
+    // The newest column's points change, later ones come and the view moves on.
+    saw.back().setY(5);
+    steps.back().setY(10);
+    add(60, 125);
+    moved.SetRange(25, 125, 0, 100);
+    moved.LinesChanged(59);
+    TGraphPlot afresh;
+    afresh.SetArea({0, 0, 100, 50});
+    afresh.SetRange(25, 125, 0, 100);
+    afresh.SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
+    EXPECT_EQ(draw(moved), draw(afresh));
+
+    afresh.SetRange(20, 120, 0, 100);
+    moved.SetRange(20, 120, 0, 100);
+    EXPECT_EQ(draw(moved), draw(afresh)) << "moved back, drawn whole";
 }
 
 TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
