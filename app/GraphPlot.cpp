@@ -104,8 +104,10 @@ void TGraphPlot::UpdatePicture(double Ratio) {
         FPicture.isNull() ? 0 : std::lround((FFrom - FPictureFrom) / SecondsPerPixel());
     if (FStale || FPicture.size() != size || FPicture.devicePixelRatio() != Ratio || shift < 0 ||
         shift >= size.width()) {
-        FPicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        FPicture.setDevicePixelRatio(Ratio);
+        if (FPicture.size() != size || FPicture.devicePixelRatio() != Ratio) {
+            FPicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            FPicture.setDevicePixelRatio(Ratio);
+        }
         FPictureFrom = FFrom;
         DrawLines(0);
     } else {

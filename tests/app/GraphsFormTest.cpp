@@ -155,45 +155,49 @@ TEST(GraphLines, MovedOnAsIfTakenAfresh) {
 // The picture of the lines, scrolled as the view moves on with only the
 // changed part drawn anew, shows what a picture drawn whole shows.
 TEST(GraphPlot, MovedOnDrawsWhatADrawingAfreshDraws) {
-    const auto draw = [](TGraphPlot& Plot) {
-        QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        Plot.paint(&painter, nullptr, nullptr);
-        return image;
-    };
-    // A second a pixel; a sawtooth and a line of a step per column.
-    QPolygonF saw, steps;
-    const auto add = [&](int From, int To) {
-        for (int second = From; second < To; ++second) {
-            saw << QPointF(second, second * 7 % 100);
-            steps << QPointF(second, 20) << QPointF(second + 0.5, 80);
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const auto draw = [&](TGraphPlot* Plot) {
+            QImage image(100 * ratio, 50 * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            if (Plot) {
+                QPainter painter(&image);
+                Plot->paint(&painter, nullptr, nullptr);
+            }
+            return image;
+        };
+        // A second a pixel; a sawtooth and a line of a step per column.
+        QPolygonF saw, steps;
+        const auto add = [&](int From, int To) {
+            for (int second = From; second < To; ++second) {
+                saw << QPointF(second, second * 7 % 100);
+                steps << QPointF(second, 20) << QPointF(second + 0.5, 80);
+            }
+        };
+        add(0, 60);
+        TGraphPlot moved, afresh;
+        for (TGraphPlot* plot : {&moved, &afresh}) {
+            plot->SetArea({0, 0, 100, 50});
+            plot->SetRange(0, 100, 0, 100);
+            plot->SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
         }
-    };
-    add(0, 60);
-    TGraphPlot moved;
-    moved.SetArea({0, 0, 100, 50});
-    moved.SetRange(0, 100, 0, 100);
-    moved.SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
-    QImage blank(100, 50, QImage::Format_ARGB32_Premultiplied);
-    blank.fill(Qt::white);
-    EXPECT_NE(draw(moved), blank);
+        EXPECT_NE(draw(&moved), draw(nullptr));
 
-    // The newest column's points change, later ones come and the view moves on.
-    saw.back().setY(5);
-    steps.back().setY(10);
-    add(60, 125);
-    moved.SetRange(25, 125, 0, 100);
-    moved.LinesChanged(59);
-    TGraphPlot afresh;
-    afresh.SetArea({0, 0, 100, 50});
-    afresh.SetRange(25, 125, 0, 100);
-    afresh.SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
-    EXPECT_EQ(draw(moved), draw(afresh));
+        // The newest column's points change, later ones come and the view moves on.
+        saw.back().setY(5);
+        steps.back().setY(10);
+        add(60, 125);
+        moved.SetRange(25, 125, 0, 100);
+        moved.LinesChanged(59);
+        afresh.SetRange(25, 125, 0, 100);
+        afresh.SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
+        EXPECT_EQ(draw(&moved), draw(&afresh));
 
-    afresh.SetRange(20, 120, 0, 100);
-    moved.SetRange(20, 120, 0, 100);
-    EXPECT_EQ(draw(moved), draw(afresh)) << "moved back, drawn whole";
+        afresh.SetRange(20, 120, 0, 100);
+        moved.SetRange(20, 120, 0, 100);
+        EXPECT_EQ(draw(&moved), draw(&afresh)) << "moved back, drawn whole";
+    }
 }
 
 TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
