@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double Never = std::numeric_limits<double>::infinity();
+constexpr double AboveGrid = 10;
 
 // The index of the first point of Points at or after Seconds.
 qsizetype FirstFrom(const QPolygonF& Points, double Seconds) {
@@ -21,9 +22,12 @@ qsizetype FirstFrom(const QPolygonF& Points, double Seconds) {
 
 } // namespace
 
+// Above the chart's grid, as a chart's own series are: a line at a round
+// reading would lie hidden under a grid line.
 TGraphPlot::TGraphPlot(QGraphicsItem* Parent) : QGraphicsItem(Parent) {
     setAcceptHoverEvents(true);
     setFlag(ItemClipsToShape);
+    setZValue(AboveGrid);
 }
 
 void TGraphPlot::SetArea(const QRectF& Area) {

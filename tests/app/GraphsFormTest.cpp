@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +199,28 @@ TEST(GraphPlot, MovedOnDrawsWhatADrawingAfreshDraws) {
         moved.SetRange(20, 120, 0, 100);
         EXPECT_EQ(draw(&moved), draw(&afresh)) << "moved back, drawn whole";
     }
+}
+
+// A line at a round reading lies on a grid line, and stays visible.
+TEST(GraphsForm, DrawsTheLinesAboveTheGrid) {
+    auto history = std::make_shared<TRunHistory>(3, 0);
+    for (std::int64_t ms = 0; ms <= 60000; ms += 500)
+        Append(*history, ms, 0.5F);
+    TGraphsForm form(history, Names);
+    form.show();
+    form.ShowCores({1});
+    QChartView* view = form.Charts[TGraphLines::gcTemp];
+    const QValueAxis* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_EQ(std::fmod(50 - axis->min(), (axis->max() - axis->min()) / (axis->tickCount() - 1)), 0)
+        << "the temperature of box 1 is on a grid line";
+    const QImage image = view->grab().toImage();
+    const QRgb line = QColor::fromHsv(0, 220, 200).rgba();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) == line;
+    const TGraphPlot* plot = form.Plot(TGraphLines::gcTemp);
+    EXPECT_GT(drawn, (plot->XOf(60) - plot->XOf(0)) / 2);
 }
 
 TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
