@@ -207,6 +207,14 @@ void TGraphLines::FindRange(TChart Chart) {
         }
 }
 
+// A millisecond early, as the frames of a column are found by rounding.
+double TGraphLines::SettledSeconds() const {
+    if (FTakenMs < FFromMs)
+        return static_cast<double>(FFromMs) / 1000;
+    const double column = std::floor(static_cast<double>(FTakenMs) / FColumnMs);
+    return (column * FColumnMs - 1) / 1000;
+}
+
 const QPolygonF& TGraphLines::Points(std::size_t Line, TChart Chart) const {
     return FTraces.at(Line)[Chart].Points;
 }

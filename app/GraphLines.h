@@ -52,6 +52,10 @@ public:
     bool Extend(const TRunHistory& History, const std::vector<RLine>& Lines, std::int64_t FromMs,
                 std::int64_t ToMs);
     const QPolygonF& Points(std::size_t Line, TChart Chart) const;
+    // The points before this time stay as they are when the view moves on:
+    // the frames to come add points after them or replace those of the
+    // newest column, which starts here.
+    double SettledSeconds() const;
     // The lowest and highest point of Chart's lines; Low > High when none.
     // After Extend the range may be wider than the points for a while.
     double Low(TChart Chart) const { return FLow[Chart]; }

@@ -16,6 +16,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -210,21 +211,24 @@ void TGraphsForm::Redraw() {
     const int columns = static_cast<int>(Charts[0]->chart()->plotArea().width());
     FData.Plot(*FHistory, FShownLines, fromMs,
                fromMs + static_cast<std::int64_t>(SpanSeconds * 1000), columns);
-    Draw();
+    Draw(-std::numeric_limits<double>::infinity());
 }
 
-// Following the run, the lines take the new frames only.
+// Following the run, the lines take the new frames only, and the plots draw
+// only what changed.
 void TGraphsForm::MoveOn() {
     const auto fromMs = static_cast<std::int64_t>(sbTime->value()) * 1000;
+    const double settled = FData.SettledSeconds();
     if (!FData.Extend(*FHistory, FShownLines, fromMs,
                       fromMs + static_cast<std::int64_t>(SpanSeconds * 1000))) {
         Redraw();
         return;
     }
-    Draw();
+    Draw(settled);
 }
 
-void TGraphsForm::Draw() {
+// The lines changed from Changed seconds on: all of them when it is -inf.
+void TGraphsForm::Draw(double Changed) {
     const double from = sbTime->value();
     std::vector<TGraphPlot::RMarker> markers;
     for (const TRunHistory::REvent& event : FHistory->Events()) {
@@ -237,12 +241,12 @@ void TGraphsForm::Draw() {
                            QStringLiteral("%1%2, at %3 s").arg(who, event.Text, Number(seconds))});
     }
     for (int i = 0; i < TGraphLines::gcCount; ++i) {
-        DrawChart(i, from);
+        DrawChart(i, from, Changed);
         FPlots[static_cast<std::size_t>(i)]->SetMarkers(markers);
     }
 }
 
-void TGraphsForm::DrawChart(int Chart, double From) {
+void TGraphsForm::DrawChart(int Chart, double From, double Changed) {
     const auto chart = static_cast<TChart>(Chart);
     const auto i = static_cast<std::size_t>(Chart);
     FTimeAxes[i]->setRange(From, From + SpanSeconds);
@@ -256,13 +260,17 @@ void TGraphsForm::DrawChart(int Chart, double From) {
         FValueAxes[i]->setRange(low - 1, high + 1);
         FValueAxes[i]->applyNiceNumbers();
     }
+    TGraphPlot* plot = FPlots[i];
+    plot->SetArea(Charts[i]->chart()->plotArea());
+    plot->SetRange(From, From + SpanSeconds, FValueAxes[i]->min(), FValueAxes[i]->max());
+    if (Changed > -std::numeric_limits<double>::infinity()) {
+        plot->LinesChanged(Changed);
+        return;
+    }
     std::vector<TGraphPlot::RLine> lines;
     lines.reserve(FShown.size());
     for (std::size_t line = 0; line < FShown.size(); ++line)
         lines.push_back({&FData.Points(line, chart), LineColor(FShown[line])});
-    TGraphPlot* plot = FPlots[i];
-    plot->SetArea(Charts[i]->chart()->plotArea());
-    plot->SetRange(From, From + SpanSeconds, FValueAxes[i]->min(), FValueAxes[i]->max());
     plot->SetLines(std::move(lines));
 }
 

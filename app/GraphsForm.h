@@ -67,8 +67,8 @@ private:
     void ChosenChanged();
     void Redraw();
     void MoveOn();
-    void Draw();
-    void DrawChart(int Chart, double From);
+    void Draw(double Changed);
+    void DrawChart(int Chart, double From, double Changed);
     void Describe();
     double EndSeconds() const;
     bool Shown(std::ptrdiff_t Processor) const;

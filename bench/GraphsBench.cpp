@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graphs window at 256 processors, ten minutes of readings at two a
 // second behind it, with 16, 64 or all 256 boxes' lines shown: the cost of one
-// refresh's update (the newest frame drawn into the three charts' lines) and
-// of that update together with drawing the window once (a window is drawn at
-// most once a refresh however many updates it had).
+// refresh's update (the newest frame drawn into the three charts' lines), of
+// that update together with the repaint that follows it in a visible window
+// following the run (a window is drawn at most once a refresh however many
+// updates it had), and of a repaint with the lines drawn whole, as when the
+// view is scrolled back.
 #include "app/GraphsForm.h"
 #include "bench/OffscreenBenchmarks.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <numeric>
 
 namespace {
@@ -60,9 +63,11 @@ void BM_GraphsUpdate(benchmark::State& State) {
 }
 BENCHMARK(BM_GraphsUpdate)->Arg(16)->Arg(64)->Arg(Cores)->Unit(benchmark::kMillisecond);
 
+// A shown window has been drawn once: each refresh draws what changed.
 void BM_GraphsUpdateAndDraw(benchmark::State& State) {
     RFixture f(static_cast<int>(State.range(0)));
     QImage image(f.Form.size(), QImage::Format_ARGB32_Premultiplied);
+    f.Form.render(&image);
     for (auto _ : State) {
         State.PauseTiming();
         f.Next();
@@ -73,6 +78,28 @@ void BM_GraphsUpdateAndDraw(benchmark::State& State) {
 }
 // No line at all: what the charts' titles, axes and grids cost to draw.
 BENCHMARK(BM_GraphsUpdateAndDraw)
+    ->Arg(0)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(Cores)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+// Each refresh the view goes a second back: the lines are taken and drawn whole.
+void BM_GraphsScrollBackAndDraw(benchmark::State& State) {
+    RFixture f(static_cast<int>(State.range(0)));
+    QImage image(f.Form.size(), QImage::Format_ARGB32_Premultiplied);
+    f.Form.render(&image);
+    for (auto _ : State) {
+        State.PauseTiming();
+        f.Next();
+        State.ResumeTiming();
+        f.Form.Update();
+        f.Form.sbTime->setValue(f.Form.sbTime->value() - 1);
+        f.Form.render(&image);
+    }
+}
+BENCHMARK(BM_GraphsScrollBackAndDraw)
     ->Arg(0)
     ->Arg(16)
     ->Arg(64)

@@ -6,9 +6,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollBar>
 #include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,8 +132,95 @@ TEST(GraphLines, MovedOnAsIfTakenAfresh) {
         }
         EXPECT_EQ(moved.Low(chart), low) << "the range of the points kept";
     }
+
+    // The points before the settled time stay as they are as the view moves on.
+    const double settled = moved.SettledSeconds();
+    const QPolygonF before = moved.Points(0, TGraphLines::gcLoad);
+    ASSERT_TRUE(moved.Extend(history, shown, 5000, 15000));
+    const QPolygonF& after = moved.Points(0, TGraphLines::gcLoad);
+    const auto kept = [&](const QPolygonF& Points) {
+        QPolygonF points;
+        for (const QPointF& point : Points)
+            if (point.x() >= 5 && point.x() < settled)
+                points << point;
+        return points;
+    };
+    EXPECT_EQ(after.back().x(), 15);
+    EXPECT_GT(settled, 13) << "the newest column's start";
+    EXPECT_EQ(kept(after), kept(before));
+
     EXPECT_FALSE(moved.Extend(history, shown, 3000, 13000)) << "an earlier view is taken afresh";
     EXPECT_FALSE(moved.Extend(history, shown, 5000, 16000)) << "so is another span";
+}
+
+// The picture of the lines, scrolled as the view moves on with only the
+// changed part drawn anew, shows what a picture drawn whole shows.
+TEST(GraphPlot, MovedOnDrawsWhatADrawingAfreshDraws) {
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const auto draw = [&](TGraphPlot* Plot) {
+            QImage image(100 * ratio, 50 * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            if (Plot) {
+                QPainter painter(&image);
+                Plot->paint(&painter, nullptr, nullptr);
+            }
+            return image;
+        };
+        // A second a pixel; a sawtooth and a line of a step per column.
+        QPolygonF saw, steps;
+        const auto add = [&](int From, int To) {
+            for (int second = From; second < To; ++second) {
+                saw << QPointF(second, second * 7 % 100);
+                steps << QPointF(second, 20) << QPointF(second + 0.5, 80);
+            }
+        };
+        add(0, 60);
+        TGraphPlot moved, afresh;
+        for (TGraphPlot* plot : {&moved, &afresh}) {
+            plot->SetArea({0, 0, 100, 50});
+            plot->SetRange(0, 100, 0, 100);
+            plot->SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
+        }
+        EXPECT_NE(draw(&moved), draw(nullptr));
+
+        // The newest column's points change, later ones come and the view moves on.
+        saw.back().setY(5);
+        steps.back().setY(10);
+        add(60, 125);
+        moved.SetRange(25, 125, 0, 100);
+        moved.LinesChanged(59);
+        afresh.SetRange(25, 125, 0, 100);
+        afresh.SetLines({{&saw, Qt::red}, {&steps, Qt::blue}});
+        EXPECT_EQ(draw(&moved), draw(&afresh));
+
+        afresh.SetRange(20, 120, 0, 100);
+        moved.SetRange(20, 120, 0, 100);
+        EXPECT_EQ(draw(&moved), draw(&afresh)) << "moved back, drawn whole";
+    }
+}
+
+// A line at a round reading lies on a grid line, and stays visible.
+TEST(GraphsForm, DrawsTheLinesAboveTheGrid) {
+    auto history = std::make_shared<TRunHistory>(3, 0);
+    for (std::int64_t ms = 0; ms <= 60000; ms += 500)
+        Append(*history, ms, 0.5F);
+    TGraphsForm form(history, Names);
+    form.show();
+    form.ShowCores({1});
+    QChartView* view = form.Charts[TGraphLines::gcTemp];
+    const QValueAxis* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_EQ(std::fmod(50 - axis->min(), (axis->max() - axis->min()) / (axis->tickCount() - 1)), 0)
+        << "the temperature of box 1 is on a grid line";
+    const QImage image = view->grab().toImage();
+    const QRgb line = QColor::fromHsv(0, 220, 200).rgba();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) == line;
+    const TGraphPlot* plot = form.Plot(TGraphLines::gcTemp);
+    EXPECT_GT(drawn, (plot->XOf(60) - plot->XOf(0)) / 2);
 }
 
 TEST(GraphsForm, FollowsTheRunUntilScrolledBack) {
