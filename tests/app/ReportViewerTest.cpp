@@ -8,6 +8,7 @@
 #include "log/widgets/frmRamLog.h"
 #include "report/RunReport.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/runner/TwoProcessorRun.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -17,24 +18,9 @@
 
 namespace {
 
-// A 90-second Float run of pyrolane-run on two processors, 2 wrong results
-// on Core 1 (cpu4), with a minute and a half of history.
+// The two-processor run with a minute and a half of history.
 QByteArray RunnerReport() {
-    RRunResult result;
-    result.Started = QDateTime::fromString("2026-03-01T10:00:00.000Z", Qt::ISODateWithMs);
-    result.Ended = result.Started.addSecs(90);
-    result.EndedBy = "duration";
-    for (const int box : {1, 2}) {
-        RProcessorResult processor;
-        processor.Cpu = 2 + box * 2;
-        processor.Name = QString("Core %1 (cpu%2)").arg(box).arg(processor.Cpu);
-        RWorkloadResult workload{TWorkload::wlFloat, {}, {}};
-        workload.Counts.Results = 1000;
-        workload.Counts.Errors = box == 1 ? 2 : 0;
-        workload.Counts.BusyNs = 90'000'000'000;
-        processor.Workloads.push_back(workload);
-        result.Processors.push_back(processor);
-    }
+    const RRunResult result = TwoProcessorRun();
     TRunHistory history(2, 0);
     for (std::int64_t second = 0; second < 90; ++second) {
         std::vector<TRunHistory::RPoint> points(2);
@@ -93,8 +79,9 @@ TEST_F(ReportViewer, ARunnersReportShowsItsSummaryLogAndGraphs) {
     EXPECT_EQ(Boxes.Boxes[0].Caption, "Pyrolane - Report");
     const QString summary = QString(Boxes.Boxes[0].Text).replace("\r\n", "\n");
     EXPECT_TRUE(summary.endsWith(".\nTest run of 1:30.\nCore 1 (cpu4): tested 1:30, Floating "
-                                 "point, 2 errors.\nCore 2 (cpu6): tested 1:30, Floating point, "
-                                 "0 errors."))
+                                 "point, 2 errors, hottest 72 \u00b0C, clock 2.80 GHz to 3.60 "
+                                 "GHz.\nCore 2 (cpu6): tested 1:30, Floating point, 0 errors, "
+                                 "hottest 72 \u00b0C, clock 2.80 GHz to 3.60 GHz."))
         << summary.toStdString();
 
     const QList<TfrmRamLog*> logs = Form->findChildren<TfrmRamLog*>();

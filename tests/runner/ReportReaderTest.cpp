@@ -5,6 +5,7 @@
 #include "report/ReportReader.h"
 #include "platform/Exception.h"
 #include "report/RunReport.h"
+#include "tests/runner/TwoProcessorRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,30 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Two processors: Core 1 (cpu4) found 2 wrong results in Float, Core 2 (cpu6) none.
-RRunResult TwoProcessors() {
-    RRunResult result;
-    result.Started = QDateTime::fromString("2026-03-01T10:00:00.000Z", Qt::ISODateWithMs);
-    result.Ended = result.Started.addSecs(90);
-    result.EndedBy = "duration";
-    for (const int box : {1, 2}) {
-        RProcessorResult processor;
-        processor.Cpu = 2 + box * 2;
-        processor.Name = QString("Core %1 (cpu%2)").arg(box).arg(processor.Cpu);
-        processor.Workload = TWorkload::wlFloat;
-        RWorkloadResult workload{TWorkload::wlFloat, {}, {}};
-        workload.Counts.Results = 1000;
-        workload.Counts.Errors = box == 1 ? 2 : 0;
-        workload.Counts.BusyNs = 90'000'000'000;
-        processor.Workloads.push_back(workload);
-        processor.HottestC = 71.5;
-        processor.ClockMinMHz = 2800;
-        processor.ClockMaxMHz = 3600;
-        result.Processors.push_back(processor);
-    }
-    return result;
-}
 
 // A history of Frames frames a second apart; known readings but for every
 // seventh temperature, Core 1's wrong results rising at frame 500.
@@ -57,12 +34,12 @@ TRunHistory History(std::size_t Frames) {
 }
 
 QJsonObject ReportObject(const TRunHistory* History = nullptr) {
-    return QJsonDocument::fromJson(RunReportJson({}, TwoProcessors(), History)).object();
+    return QJsonDocument::fromJson(RunReportJson({}, TwoProcessorRun(), History)).object();
 }
 
 TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
     const TRunHistory history = History(1500);
-    const QByteArray json = RunReportJson({}, TwoProcessors(), &history);
+    const QByteArray json = RunReportJson({}, TwoProcessorRun(), &history);
     const RLoadedReport loaded = ParseRunReport(json);
     ASSERT_NE(loaded.History, nullptr);
     // 1500 frames, one in three kept: 500 points, each at its frame's time.
@@ -88,7 +65,7 @@ TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
     // A history of an odd number of frames, and of one.
     for (const std::size_t frames : {7u, 1u}) {
         const TRunHistory small = History(frames);
-        const RLoadedReport read = ParseRunReport(RunReportJson({}, TwoProcessors(), &small));
+        const RLoadedReport read = ParseRunReport(RunReportJson({}, TwoProcessorRun(), &small));
         ASSERT_NE(read.History, nullptr);
         EXPECT_EQ(read.History->Frames(), frames);
     }
@@ -110,7 +87,7 @@ TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
 }
 
 TEST(ReportReader, TheSummaryIsTheWindowsOwnNamingEachProcessor) {
-    const RLoadedReport loaded = ParseRunReport(RunReportJson({}, TwoProcessors()));
+    const RLoadedReport loaded = ParseRunReport(RunReportJson({}, TwoProcessorRun()));
     EXPECT_EQ(loaded.History, nullptr) << "no history in the report";
     EXPECT_EQ(loaded.Summary.toStdString(),
               "Test run of 1:30.\n"
@@ -125,7 +102,7 @@ TEST(ReportReader, TheSummaryIsTheWindowsOwnNamingEachProcessor) {
 TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
     const TRunHistory history = History(10);
     const QJsonObject good =
-        QJsonDocument::fromJson(RunReportJson({}, TwoProcessors(), &history)).object();
+        QJsonDocument::fromJson(RunReportJson({}, TwoProcessorRun(), &history)).object();
     const auto changed = [&](const std::function<void(QJsonObject&)>& Change) {
         QJsonObject report = good;
         Change(report);
@@ -158,7 +135,7 @@ TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
         {"empty", "", "is not JSON"},
         {"not JSON", "pyrolane", "is not JSON"},
         {"a list", "[1, 2]", "is not a JSON object"},
-        {"cut short", RunReportJson({}, TwoProcessors()).left(300), "is not JSON"},
+        {"cut short", RunReportJson({}, TwoProcessorRun()).left(300), "is not JSON"},
         {"another program", changed([](QJsonObject& r) { r["program"] = "other"; }),
          "report.program is not pyrolane-run"},
         {"no processors", changed([](QJsonObject& r) { r.remove("processors"); }),
