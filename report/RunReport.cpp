@@ -208,8 +208,9 @@ QJsonArray Line(const std::vector<std::size_t>& Frames, const auto& Series, auto
 
 QJsonObject HistoryJson(const TRunHistory& History, const RRunResult& Result) {
     const std::vector<std::int64_t> times = History.Times();
+    const std::size_t stride = HistoryStride(times.size());
     std::vector<std::size_t> frames;
-    for (std::size_t i = 0; i < times.size(); i += HistoryStride(times.size()))
+    for (std::size_t i = 0; i < times.size(); i += stride)
         frames.push_back(i);
     QJsonArray timesMs;
     for (std::size_t frame : frames)
