@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -137,8 +139,13 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     const std::vector<ThreadTimes> idle = ReadEach(first);
     App.X.Click(window, Core1X, Core1Y);
     ASSERT_TRUE(WaitForThreads(first, idle, Ran)) << "the worker never started";
+    // The other workers on their own: read with the first one, their sum would
+    // take in what it ran between the reads, more on a busy machine.
+    std::vector<long> others;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(others),
+                 [&](long tid) { return tid != first.front(); });
     const ThreadTimes firstBefore = ThreadTimes::Read(first);
-    const ThreadTimes allBefore = ThreadTimes::Read(all);
+    const ThreadTimes othersBefore = ThreadTimes::Read(others);
     const Loads loaded = Measure(2000);
     const ThreadTimes firstRan = ThreadTimes::Read(first) - firstBefore;
     // Never idle while the worker can run, whoever else wants the processor;
@@ -146,7 +153,7 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     EXPECT_GE(loaded.First, 0.99);
     ASSERT_GT(firstRan.Ran, 0.0) << "the worker never ran: nothing was measured";
     EXPECT_EQ(firstRan.Yielded, 0) << "the worker gave its processor up";
-    EXPECT_LT((ThreadTimes::Read(all) - allBefore).Ran - firstRan.Ran, 0.002);
+    EXPECT_LT((ThreadTimes::Read(others) - othersBefore).Ran, 0.002);
 
     // Stopped workers neither run nor wait for a processor.
     const std::vector<ThreadTimes> running = ReadEach(first);
