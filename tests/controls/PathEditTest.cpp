@@ -19,8 +19,8 @@
 
 namespace {
 
-const QColor Green(204, 255, 204);
-const QColor Red(255, 208, 208);
+const QColor PathFound(204, 255, 204);
+const QColor PathMissing(255, 208, 208);
 
 class PathEditTest : public ::testing::Test {
 protected:
@@ -41,16 +41,16 @@ protected:
 TEST_F(PathEditTest, FolderPathIsTrimmedWithADelimiterAndColoured) {
     Edit.SetPath(Home.Home() + "Data");
     EXPECT_EQ(Edit.Edit()->text(), Existing);
-    EXPECT_EQ(Edit.PathColor(), Green);
+    EXPECT_EQ(Edit.PathColor(), PathFound);
     TypeText("  " + Home.Home() + "Data  ");
     EXPECT_EQ(Edit.Edit()->text(), "  " + Home.Home() + "Data  ") << "as typed";
     EXPECT_EQ(Edit.Path(), Existing);
-    EXPECT_EQ(Edit.PathColor(), Green) << "the colour uses the trimmed path";
+    EXPECT_EQ(Edit.PathColor(), PathFound) << "the colour uses the trimmed path";
     EXPECT_EQ(Edit.PathIsValid(), "Folder does not exist: " + Edit.Edit()->text());
     EXPECT_FALSE(Edit.ApplyButton()->isEnabled());
 
     TypeText(Home.Home() + "Missing");
-    EXPECT_EQ(Edit.PathColor(), Red);
+    EXPECT_EQ(Edit.PathColor(), PathMissing);
     EXPECT_TRUE(Edit.CreateButton()->isEnabled());
     EXPECT_FALSE(Edit.ApplyButton()->isEnabled());
     EXPECT_EQ(Edit.PathIsValid(), "Folder does not exist: " + Home.Home() + "Missing");
@@ -83,10 +83,10 @@ TEST_F(PathEditTest, ValidationMessages) {
         Edit.Edit()->setText(row.Text);
         EXPECT_EQ(Edit.PathIsValid(), row.Reason) << row.Text.toStdString();
     }
-    EXPECT_EQ(Edit.PathColor(), Green);
+    EXPECT_EQ(Edit.PathColor(), PathFound);
     Edit.SetInputType(itFile);
     Edit.Edit()->setText(base + "missing.txt");
-    EXPECT_EQ(Edit.PathColor(), Red);
+    EXPECT_EQ(Edit.PathColor(), PathMissing);
 }
 
 TEST_F(PathEditTest, EnterCreatesTheFolderThenReports) {
@@ -106,7 +106,7 @@ TEST_F(PathEditTest, EnterCreatesTheFolderThenReports) {
     EXPECT_TRUE(QFileInfo(odd).isDir());
     EXPECT_FALSE(QFileInfo::exists(Home.Home() + "pwned"));
     EXPECT_EQ(events, (QStringList{"create", "enter"}));
-    EXPECT_EQ(Edit.PathColor(), Green);
+    EXPECT_EQ(Edit.PathColor(), PathFound);
     EXPECT_TRUE(Edit.ApplyButton()->isEnabled());
 
     Edit.SetInputType(itFile);
@@ -133,13 +133,13 @@ TEST_F(PathEditTest, ClickInTheBoxUpdatesTheColour) {
     Edit.SetInputType(itFile);
     Edit.show();
     TypeText(Existing + "later.txt");
-    EXPECT_EQ(Edit.PathColor(), Red);
+    EXPECT_EQ(Edit.PathColor(), PathMissing);
     ASSERT_TRUE(WriteBytes(Existing + "later.txt", "now"));
     const QPoint at(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, at, Edit.Edit()->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Edit.Edit(), &press);
-    EXPECT_EQ(Edit.PathColor(), Green);
+    EXPECT_EQ(Edit.PathColor(), PathFound);
 }
 
 TEST_F(PathEditTest, EmptyEditorExplainsItself) {
