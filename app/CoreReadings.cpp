@@ -225,3 +225,5 @@ void TCoreReadings::paintEvent(QPaintEvent* Event) {
     painter.setFont(bold);
     painter.drawText(status, Qt::AlignLeft | Qt::AlignVCenter, FStatus);
 }
+
+#include "moc_CoreReadings.cpp"

@@ -131,3 +131,5 @@ void TCoreRow::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) 
     if (readingsChanged)
         Describe();
 }
+
+#include "moc_CoreRow.cpp"

@@ -272,3 +272,5 @@ void TCoreRows::ApplyPick(TQuickPick Pick) {
 bool TCoreRows::PickAvailable(TQuickPick Pick) const {
     return QuickPickAvailable(Pick, CurrentPickBoxes());
 }
+
+#include "moc_CoreRows.cpp"

@@ -312,3 +312,5 @@ void TGraphsForm::Describe() {
         Charts[static_cast<std::size_t>(i)]->setAccessibleDescription(text);
     }
 }
+
+#include "moc_GraphsForm.cpp"

@@ -493,3 +493,5 @@ void TMainForm::FormDestroy() {
     if (!FUnattended && RandomDraw() == 1)
         OpenURL(HomePage());
 }
+
+#include "moc_MainForm.cpp"

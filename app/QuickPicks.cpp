@@ -44,3 +44,5 @@ void TQuickPicks::EnableActions() {
     for (std::size_t i = 0; i < FActions.size(); ++i)
         FActions[i]->setEnabled(FRows->PickAvailable(static_cast<TQuickPick>(i)));
 }
+
+#include "moc_QuickPicks.cpp"

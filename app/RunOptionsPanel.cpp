@@ -237,3 +237,5 @@ void TRunOptionsPanel::ShowSummary(const QString& Summary) {
         MsgBoxError("Cannot save the summary: " + error.Message());
     }
 }
+
+#include "moc_RunOptionsPanel.cpp"

@@ -129,3 +129,5 @@ bool TWindowReport::Save() const {
     AppData->LogInfo(QStringLiteral("Report saved to ") + fileName + QStringLiteral("."));
     return true;
 }
+
+#include "moc_WindowReport.cpp"

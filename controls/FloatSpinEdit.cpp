@@ -188,3 +188,5 @@ void TFloatSpinEdit::resizeEvent(QResizeEvent* Event) {
     FUp->setGeometry(width() - ArrowWidth, 0, ArrowWidth, half);
     FDown->setGeometry(width() - ArrowWidth, half, ArrowWidth, height() - half);
 }
+
+#include "moc_FloatSpinEdit.cpp"

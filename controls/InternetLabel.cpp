@@ -117,3 +117,5 @@ void TInternetLabel::SetUnderline(bool On) {
     face.setUnderline(On);
     setFont(face);
 }
+
+#include "moc_InternetLabel.cpp"

@@ -33,3 +33,5 @@ void TSpinEdit::focusOutEvent(QFocusEvent* Event) {
     QSpinBox::focusOutEvent(Event);
     SetValue(value());
 }
+
+#include "moc_SpinEdit.cpp"

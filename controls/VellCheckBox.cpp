@@ -38,3 +38,5 @@ void TVellCheckBox::changeEvent(QEvent* Event) {
     if (Event->type() == QEvent::FontChange && FAutoSize)
         AdjustWidth();
 }
+
+#include "moc_VellCheckBox.cpp"

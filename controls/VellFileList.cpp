@@ -251,3 +251,5 @@ void TVellFileList::mouseMoveEvent(QMouseEvent* Event) {
         QToolTip::hideText();
     }
 }
+
+#include "moc_VellFileList.cpp"

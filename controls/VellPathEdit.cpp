@@ -257,3 +257,5 @@ void TVellPathEdit::SetCaption(const QString& Value) {
     setTitle(Value);
     FEdit->setAccessibleName(Value);
 }
+
+#include "moc_VellPathEdit.cpp"

@@ -31,3 +31,5 @@ void TVellSpinEdit::Change() {
     if (!outOfRange)
         TSpinEdit::Change();
 }
+
+#include "moc_VellSpinEdit.cpp"

@@ -40,3 +40,5 @@ void TVellSpinEditD::TimerFired() {
     if (OnChanged)
         OnChanged(this);
 }
+
+#include "moc_VellSpinEditD.cpp"

@@ -86,3 +86,5 @@ void TVellSpinEditSplit::changeEvent(QEvent* Event) {
     if (Event->type() == QEvent::FontChange)
         FitToContents();
 }
+
+#include "moc_VellSpinEditSplit.cpp"

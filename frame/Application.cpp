@@ -32,3 +32,5 @@ bool TApplication::notify(QObject* Receiver, QEvent* Event) {
     }
     return false;
 }
+
+#include "moc_Application.cpp"

@@ -43,3 +43,5 @@ void TForm::moveEvent(QMoveEvent* Event) {
     if (snapped != frame.topLeft())
         move(snapped);
 }
+
+#include "moc_Form.cpp"

@@ -586,3 +586,5 @@ std::vector<std::vector<int>> TRunController::SummaryGroups() const {
     }
     return groups;
 }
+
+#include "moc_RunController.cpp"

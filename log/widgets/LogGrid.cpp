@@ -263,3 +263,5 @@ void TLogGrid::SaveAsRtf(const QString& FullPath) {
         !File.commit())
         throw EFCreateError(FullPath, File.errorString());
 }
+
+#include "moc_LogGrid.cpp"

@@ -112,3 +112,5 @@ QVariant TLogGridModel::headerData(int Section, Qt::Orientation Orientation, int
         return QStringLiteral("Time");
     return QStringLiteral("Message");
 }
+
+#include "moc_LogGridModel.cpp"

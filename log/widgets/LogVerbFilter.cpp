@@ -67,3 +67,5 @@ void TLogVerbFilter::SetShowDebugMsg(bool Value) {
     FShowDebugMsg = Value;
     FTrackBar->setMinimum(Value ? lvDebug : lvVerbose);
 }
+
+#include "moc_LogVerbFilter.cpp"

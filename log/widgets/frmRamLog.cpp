@@ -256,3 +256,5 @@ void TfrmRamLog::mnuOpenLogClick() {
     Viewer->move(pos() + QPoint(ViewerOffset, ViewerOffset));
     Viewer->show();
 }
+
+#include "moc_frmRamLog.cpp"
