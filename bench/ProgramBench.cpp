@@ -27,12 +27,16 @@ public:
         Server.waitForFinished(5000);
     }
 
+    // The runtime folder is the home's own too: the program's single-instance
+    // socket lives there, and one in a shared folder would hand the start to
+    // any other instance of the same user (a desktop's, a test's).
     QProcessEnvironment Environment(const QString& home) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_CONFIG_HOME");
         env.remove("XDG_DATA_HOME");
         env.insert("DISPLAY", Display);
         env.insert("HOME", home);
+        env.insert("XDG_RUNTIME_DIR", home);
         env.insert("QT_QPA_PLATFORM", "xcb");
         return env;
     }
