@@ -83,11 +83,11 @@ RReportOptions TWindowReport::OptionsOf(const std::vector<int>& Boxes) const {
         options.DurationSeconds = panel.spnRunFor->Value() * 60;
     if (panel.chkCycle->isChecked())
         options.CycleSeconds = panel.spnCycle->Value() * 60;
-    options.AllThreads = panel.CycleThreads() == TCycleThreads::ctAllThreads;
+    options.CycleThreads = panel.CycleThreads();
     options.StopOnError = panel.chkStopOnError->isChecked();
     if (panel.chkMaxTemp->isChecked())
         options.MaxTempC = panel.spnMaxTemp->Value();
-    options.IgnoreCorrectedErrors = WindowCorrected == TCorrectedErrors::ceIgnore;
+    options.Corrected = WindowCorrected;
     options.Inject = FaultInjectionFromEnvironment().value_or(RFaultInjection{});
     return options;
 }

@@ -49,7 +49,7 @@ bool HoldsTogether(const RRunOptions& Options) {
                               [](int A, int B) { return A >= B; }) == Options.Cpus.end() &&
            Options.Level >= 10 && Options.Level <= 100 && Options.Level % 10 == 0 &&
            Sound(Options.DurationSeconds) && Sound(Options.CycleSeconds) &&
-           (!Options.AllThreads || Options.CycleSeconds) &&
+           (Options.CycleThreads == TCycleThreads::ctFirstThread || Options.CycleSeconds) &&
            (Options.Inject.Every == 0 || Allowable(Options.Inject.Cpu));
 }
 

@@ -44,7 +44,8 @@ QString YesNo(bool Value) {
 }
 
 bool Failed(const RProcessorResult& Processor, const RReportOptions& Options) {
-    const bool corrected = !Options.IgnoreCorrectedErrors && Processor.MachineChecks.Corrected > 0;
+    const bool corrected =
+        Options.Corrected == TCorrectedErrors::ceFail && Processor.MachineChecks.Corrected > 0;
     return Processor.Totals().Errors > 0 || Processor.MachineChecks.Uncorrected > 0 || corrected;
 }
 
@@ -87,14 +88,15 @@ QString OptionsSection(const RReportOptions& Options) {
            Row(QStringLiteral("One core at a time"),
                Options.CycleSeconds
                    ? DurationText(static_cast<qint64>(*Options.CycleSeconds * 1000)) +
-                         (Options.AllThreads ? QStringLiteral(" each, every thread")
-                                             : QStringLiteral(" each"))
+                         (Options.CycleThreads == TCycleThreads::ctAllThreads
+                              ? QStringLiteral(" each, every thread")
+                              : QStringLiteral(" each"))
                    : none) +
            Row(QStringLiteral("Stop on error"), YesNo(Options.StopOnError)) +
            Row(QStringLiteral("Temperature limit"),
                Options.MaxTempC ? QStringLiteral("%1 \u00b0C").arg(*Options.MaxTempC) : none) +
            Row(QStringLiteral("Corrected errors fail the run"),
-               YesNo(!Options.IgnoreCorrectedErrors)) +
+               YesNo(Options.Corrected == TCorrectedErrors::ceFail)) +
            QStringLiteral("</table>\n");
 }
 

@@ -72,9 +72,10 @@ QJsonObject OptionsJson(const RReportOptions& Options) {
                 Options.DurationSeconds ? QJsonValue(*Options.DurationSeconds) : QJsonValue());
     json.insert(QStringLiteral("cycleSeconds"),
                 Options.CycleSeconds ? QJsonValue(*Options.CycleSeconds) : QJsonValue());
-    json.insert(QStringLiteral("allThreads"), Options.AllThreads);
+    json.insert(QStringLiteral("allThreads"), Options.CycleThreads == TCycleThreads::ctAllThreads);
     json.insert(QStringLiteral("maxTempC"), Optional(Options.MaxTempC));
-    json.insert(QStringLiteral("ignoreCorrectedErrors"), Options.IgnoreCorrectedErrors);
+    json.insert(QStringLiteral("ignoreCorrectedErrors"),
+                Options.Corrected == TCorrectedErrors::ceIgnore);
     if (Options.Inject.Every > 0)
         json.insert(
             QStringLiteral("injectedFault"),

@@ -6,8 +6,11 @@
 #include "platform/ThrottleMonitor.h"
 #include "report/ReportOptions.h"
 #include "run/HardwareWatch.h"
+#include "run/RunEnd.h"
 #include "run/RunHistory.h"
 #include "run/WorkCounts.h"
+#include "stress/InstructionSet.h"
+#include "stress/StressWorker.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,7 +31,10 @@ struct RProcessorResult {
     int Cpu = -1;
     QString Name; // "Core k (cpuN)"
     TWorkload Workload = TWorkload::wlSpin;
+    int Level = 100;     // the load level its test ran at, in percent
+    qint64 TestedMs = 0; // wall time its test ran; Totals().BusyNs is the processor time it got
     bool StoppedOnError = false;
+    std::uint64_t Crashes = 0;        // its worker ended abnormally this many times
     std::optional<double> StoppedAtC; // stopped hotter than the limit, at this temperature
     RMachineCheckCount MachineChecks;
     std::optional<std::uint64_t> Throttles; // its core's; none where not known
@@ -63,10 +69,15 @@ struct RHardwareResult {
 struct RRunResult {
     QDateTime Started;
     QDateTime Ended;
+    TRunEnd End = TRunEnd::reRunning;
     QString EndedBy;      // "duration", "signal", "every processor stopped on error"
     bool Complete = true; // false: interrupted before its duration ended
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
+    // Processors tested together, as indices into Processors (a cycle's step:
+    // the threads of one physical core), for the summary; a processor in no
+    // group stands alone.
+    std::vector<std::vector<std::size_t>> Groups;
     RHardwareResult Hardware;
     QString Topology; // "1 package, 8 cores, 16 threads"
 

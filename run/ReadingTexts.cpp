@@ -28,6 +28,26 @@ QString DurationText(qint64 Ms) {
         .arg(s % 60, 2, 10, QChar('0'));
 }
 
+std::optional<double> ProcessorShare(qint64 WallMs, std::int64_t BusyNs) {
+    if (WallMs <= 0 || BusyNs <= 0)
+        return std::nullopt;
+    return static_cast<double>(BusyNs) / 1e6 / static_cast<double>(WallMs);
+}
+
+bool ShareIsLow(double Share, int Level) {
+    constexpr double LowPart = 0.9;
+    return Share < LowPart * Level / 100.0;
+}
+
+QString TestedText(qint64 WallMs, std::int64_t BusyNs, int Level) {
+    QString text = QStringLiteral("tested ") + DurationText(WallMs);
+    const std::optional<double> share = ProcessorShare(WallMs, BusyNs);
+    if (share && ShareIsLow(*share, Level))
+        text += QStringLiteral(", %1 % of a processor: other work used it")
+                    .arg(std::lround(std::min(*share, 1.0) * 100));
+    return text;
+}
+
 QString ErrorCountText(std::uint64_t Errors) {
     return Errors == 1 ? QStringLiteral("1 error") : QString::number(Errors) + " errors";
 }

@@ -233,8 +233,7 @@ int THeadlessRun::Execute() {
     engine.MachineChecks = [&state](int Cpu) { return state.Hardware.MachineChecks(Cpu); };
     engine.MemoryErrors = [&state] { return state.Hardware.MemoryErrors(); };
     engine.SetTempLimit(FOptions.MaxTempC);
-    engine.SetCorrectedErrors(FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
-                                                             : TCorrectedErrors::ceFail);
+    engine.SetCorrectedErrors(FOptions.Corrected);
     engine.Reading = [&state, &engine](int CoreNo) {
         const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo));
         return info ? TRunController::RReading{info->ClockKHz, info->TempMilliC}
@@ -271,8 +270,7 @@ int THeadlessRun::Execute() {
     engine.SetStopOnError(FOptions.StopOnError);
     engine.SetRunMinutes(FOptions.DurationSeconds.value_or(0) / 60.0);
     engine.SetCycle(FOptions.CycleSeconds.has_value(), FOptions.CycleSeconds.value_or(60) / 60.0,
-                    FOptions.AllThreads ? TCycleThreads::ctAllThreads
-                                        : TCycleThreads::ctFirstThread);
+                    FOptions.CycleThreads);
     state.Seen = state.Monitor.Sample();
     result.Topology = TopologyText(state.Seen);
     state.Packages = HistoryPackages(state.Hardware);
@@ -387,8 +385,7 @@ bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
 void THeadlessRun::NoteResults(const TRunController& Engine, const RRunState& State,
                                RRunResult& Result) const {
     NoteEngineResults(Engine, State.Boxes, FOptions.Workload, State.Hardware, State.Seen,
-                      FOptions.IgnoreCorrectedErrors ? TCorrectedErrors::ceIgnore
-                                                     : TCorrectedErrors::ceFail,
+                      FOptions.Corrected,
                       Result);
 }
 

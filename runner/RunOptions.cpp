@@ -48,17 +48,24 @@ RFaultInjection ParseInject(const QString& Text, const std::vector<int>& Allowed
     return inject;
 }
 
-// The field an option without a value sets; none for any other name.
-bool* FlagOf(RRunOptions& Options, const QString& Name) {
+// Sets what an option without a value asks for; false for any other name.
+bool SetFlag(RRunOptions& Options, const QString& Name) {
     if (Name == QStringLiteral("--stop-on-error"))
-        return &Options.StopOnError;
-    if (Name == QStringLiteral("--all-threads"))
-        return &Options.AllThreads;
-    if (Name == QStringLiteral("--check-options"))
-        return &Options.CheckOnly;
-    if (Name == QStringLiteral("--ignore-corrected-errors"))
-        return &Options.IgnoreCorrectedErrors;
-    return nullptr;
+        Options.StopOnError = true;
+    else if (Name == QStringLiteral("--all-threads"))
+        Options.CycleThreads = TCycleThreads::ctAllThreads;
+    else if (Name == QStringLiteral("--check-options"))
+        Options.CheckOnly = true;
+    else if (Name == QStringLiteral("--ignore-corrected-errors"))
+        Options.Corrected = TCorrectedErrors::ceIgnore;
+    else
+        return false;
+    return true;
+}
+
+bool IsFlag(const QString& Name) {
+    RRunOptions scratch;
+    return SetFlag(scratch, Name);
 }
 
 // The field of an option that names a file to write.
@@ -167,10 +174,10 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
         if (seen.contains(name))
             throw Exception(QStringLiteral("%1: given twice").arg(name));
         seen.insert(name);
-        if (bool* flag = FlagOf(options, name)) {
+        if (IsFlag(name)) {
             if (value)
                 throw Exception(QStringLiteral("%1: takes no value").arg(name));
-            *flag = true;
+            SetFlag(options, name);
             continue;
         }
         static const QStringList valued{QStringLiteral("--cpus"),     QStringLiteral("--workload"),
@@ -209,7 +216,7 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             *FileOf(options, name) = *value;
         }
     }
-    if (options.AllThreads && !options.CycleSeconds)
+    if (options.CycleThreads == TCycleThreads::ctAllThreads && !options.CycleSeconds)
         throw Exception(QStringLiteral("--all-threads: only goes with --cycle"));
     if (options.Cpus.empty())
         throw Exception(QStringLiteral("--cpus: there is no processor to test"));

@@ -444,4 +444,24 @@ TEST(ReadingTexts, RatesReadInTheirUnits) {
     EXPECT_EQ(CoreName(3, -1), "Core 3");
 }
 
+// The time a test ran, and the share of its processor it got where other work took it.
+TEST(ReadingTexts, TestedTimeSaysWhenOtherWorkTookTheProcessor) {
+    const struct {
+        qint64 WallMs;
+        std::int64_t BusyNs;
+        int Level;
+        const char* Text;
+    } cases[] = {
+        {10'000, 3'100'000'000, 100, "tested 0:10, 31 % of a processor: other work used it"},
+        {10'000, 9'500'000'000, 100, "tested 0:10"},
+        {10'000, 4'600'000'000, 50, "tested 0:10"},
+        {10'000, 4'000'000'000, 50, "tested 0:10, 40 % of a processor: other work used it"},
+        {10'000, 0, 100, "tested 0:10"},            // not measured: nothing said
+        {0, 1'000'000, 100, "tested 0:00"},         // no wall time: no share
+        {1'000, 1'200'000'000, 100, "tested 0:01"}, // more than the wall: not low
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestedText(c.WallMs, c.BusyNs, c.Level), c.Text) << c.Text;
+}
+
 } // namespace

@@ -27,9 +27,9 @@ TEST(RunOptions, TheFullCommandLine) {
     EXPECT_EQ(options.HtmlPath, "run.html");
     EXPECT_EQ(options.MetricsPath, "run.prom");
     EXPECT_EQ(options.CycleSeconds, 120.0);
-    EXPECT_TRUE(options.AllThreads);
+    EXPECT_EQ(options.CycleThreads, TCycleThreads::ctAllThreads);
     EXPECT_EQ(options.MaxTempC, 95);
-    EXPECT_TRUE(options.IgnoreCorrectedErrors);
+    EXPECT_EQ(options.Corrected, TCorrectedErrors::ceIgnore);
     EXPECT_EQ(options.Inject.Every, 0u);
 }
 
@@ -40,7 +40,7 @@ TEST(RunOptions, DefaultsAndInjector) {
     EXPECT_EQ(options.Level, 100);
     EXPECT_FALSE(options.DurationSeconds);
     EXPECT_FALSE(options.MaxTempC);
-    EXPECT_FALSE(options.IgnoreCorrectedErrors);
+    EXPECT_EQ(options.Corrected, TCorrectedErrors::ceFail);
     EXPECT_EQ(options.Inject.Cpu, 7);
     EXPECT_EQ(options.Inject.Every, 1000u);
     EXPECT_TRUE(ParseRunOptions({"--level", "5", "--help"}, Allowed).Help)
