@@ -36,7 +36,7 @@ public:
     std::vector<int> PinRefused() const;
     // Pins the worker of CoreID to the processor with system id Cpu again (the
     // system drops a pin when its processor goes offline); false when refused.
-    bool Repin(int CoreID, int Cpu);
+    bool Repin(int CoreID, int Cpu) override;
 
     // The workers in list order, for inspection.
     const std::vector<std::unique_ptr<TMyThread>>& Threads() const { return FThreads; }

@@ -12,11 +12,10 @@
 #include "controls/VellCheckBox.h"
 #include "frame/AppData.h"
 #include "frame/StyleManager.h"
-#include "platform/ProcessorMonitor.h"
-#include "platform/Processors.h"
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
 #include "run/RunHistory.h"
+#include "run/RunSession.h"
 #include "settings/widgets/FormPlacement.h"
 #include "stress/Workload.h"
 #include "system/MessageBoxes.h"
@@ -72,25 +71,6 @@ void LogInfo(const QString& Msg) {
 void LogWarn(const QString& Msg) {
     if (AppData)
         AppData->LogWarn(Msg);
-}
-
-// The run engine's texts, at the levels it gives them.
-void LogRun(TLogVerbLvl Level, const QString& Text) {
-    if (!AppData)
-        return;
-    switch (Level) {
-    case lvErrors:
-        AppData->LogError(Text);
-        break;
-    case lvWarnings:
-        AppData->LogWarn(Text);
-        break;
-    case lvImportant:
-        AppData->LogImpo(Text);
-        break;
-    default:
-        AppData->LogInfo(Text);
-    }
 }
 
 QImage LoadLogo() {
@@ -155,7 +135,6 @@ void TMainForm::CreateControls() {
     groupLayout->addWidget(FScroller);
     groupLayout->addWidget(FRows->MachineLabel());
     groupLayout->addWidget(FRows->PowerLabel());
-    FRows->Repin = [this](int core, int cpu) { return FWorkers.Repin(core, cpu); };
     FPicks = new TQuickPicks(grpCores, FRows);
 
     btnStartAll = MakeButton(this, "Test all", QString());
@@ -282,19 +261,7 @@ void TMainForm::LateInit() {
     CreateCoreBoxes();
     SetTabOrder();
     FWorkers.Create(FCoreCount);
-    CreateTests();
-    // The graphs cover the window's whole session: the readings between runs
-    // are worth seeing too, and the history's memory is bounded however long.
-    FHistory = std::make_shared<TRunHistory>(static_cast<std::size_t>(FCoreCount), 0);
-    FHistoryClock.start();
-    RecordEvents();
-    FReport = new TWindowReport(
-        *FTests, *pnlRunOptions, *FRows, *FHistory, [this] { return FHistoryClock.elapsed(); },
-        this);
-    connect(FReport, &TWindowReport::Noted, btnSaveReport,
-            [this] { btnSaveReport->setEnabled(true); });
-    connect(FRows, &TCoreRows::Refreshed, this, &TMainForm::RecordReadings);
-    FRows->Start(FWorkers.PinRefused());
+    CreateSession();
     show();
     lblHomePage->SetLink(HomePage());
     // Shown as loaded: the application object has already written or removed
@@ -303,27 +270,47 @@ void TMainForm::LateInit() {
     connect(chkStartAtLogOn, &QCheckBox::toggled, this, &TMainForm::chkStartAtLogOnClick);
 }
 
-void TMainForm::CreateTests() {
-    // The processors of the boxes, as the spin workers were given them.
-    std::vector<int> cpus = FCoreCount > 0 ? OnlineProcessorIds() : std::vector<int>{};
-    cpus.resize(static_cast<std::size_t>(FCoreCount), -1);
+// The session of the whole window: its history covers the readings between
+// runs too, in memory bounded however long the window stays open.
+void TMainForm::CreateSession() {
+    TRunSession::RSetup setup;
+    setup.Root = SystemRoot;
+    setup.Cpus = FCoreCount > 0 ? TRunSession::BoxCpus(FCoreCount) : std::vector<int>{};
+    setup.Log = AppData ? AppData->RamLog.get() : nullptr;
+    setup.Spin = &FWorkers;
+    setup.PinRefused = FWorkers.PinRefused();
+    setup.Clock = SessionClock;
     const std::optional<RFaultInjection> inject = FaultInjectionFromEnvironment();
     if (!inject)
         LogWarn("PYROLANE_INJECT_FAULT is not processor:every; no fault is injected.");
     else if (inject->Every > 0)
         LogInfo(QString("Testing the checks: one result in %1 on %2 is made wrong.")
                     .arg(inject->Every)
-                    .arg(ProcessorName(cpus, inject->Cpu)));
-    FTests = std::make_unique<TRunController>(
-        &FWorkers, cpus, [] { return TProcessorMonitor(TCoreRows::Root).Sample(); },
-        inject.value_or(RFaultInjection{}));
-    FTests->Log = LogRun;
-    FRows->Follow(*FTests);
-    // The summary box waits for the controller's poll to end.
-    connect(FTests.get(), &TRunController::RunEnded, this, &TRunOptionsPanel::ShowSummary,
-            Qt::QueuedConnection);
+                    .arg(ProcessorName(setup.Cpus, inject->Cpu)));
+    setup.Inject = inject.value_or(RFaultInjection{});
+    FSession = std::make_unique<TRunSession>(setup);
+    FSession->Start();
+    FRows->Draw(*FSession);
+    connect(FSession.get(), &TRunSession::Refreshed, this, [this] {
+        if (FGraphs && FGraphs->isVisible())
+            FGraphs->Update();
+    });
     pnlRunOptions->Restore();
-    pnlRunOptions->Drive(*FTests, *FRows);
+    pnlRunOptions->Drive(*FSession, *FRows);
+    FReport = new TWindowReport(*FSession, this);
+    // The summary box waits for the engine's poll to end.
+    connect(FReport, &TWindowReport::Noted, this, &TRunOptionsPanel::ShowSummary,
+            Qt::QueuedConnection);
+    connect(FReport, &TWindowReport::Noted, btnSaveReport,
+            [this] { btnSaveReport->setEnabled(true); });
+}
+
+TRunController* TMainForm::Tests() const {
+    return FSession ? &FSession->Engine() : nullptr;
+}
+
+const TRunHistory& TMainForm::History() const {
+    return *FSession->History();
 }
 
 void TMainForm::CreateCoreBoxes() {
@@ -360,7 +347,7 @@ void TMainForm::RunThread(quint16 CoreID, bool Run) {
         MsgBoxError("Wrong CPU core!");
         return;
     }
-    FTests->Tick(CoreID, Run);
+    FSession->Tick(CoreID, Run);
 }
 
 void TMainForm::btnStartAllClick() {
@@ -395,13 +382,13 @@ void TMainForm::btnGraphsClick() {
     if (!FGraphs) {
         QStringList names;
         std::vector<int> cores;
-        const RProcessorSnapshot& snapshot = FRows->Monitor().Snapshot();
+        const RProcessorSnapshot& snapshot = FSession->Monitor().Snapshot();
         for (int core = 1; core <= FCoreCount; ++core) {
             names << "Core " + QString::number(core);
-            const RProcessorInfo* info = snapshot.Find(FTests->CpuOf(core));
+            const RProcessorInfo* info = snapshot.Find(FSession->Engine().CpuOf(core));
             cores.push_back(info ? info->FirstThread() : -1);
         }
-        FGraphs = new TGraphsForm(FHistory, names, cores, this);
+        FGraphs = new TGraphsForm(FSession->History(), names, cores, this);
     }
     std::vector<int> ticked;
     for (const TVellCheckBox* box : CoreBoxes())
@@ -418,40 +405,6 @@ void TMainForm::btnSaveReportClick() {
 
 void TMainForm::btnOpenReportClick() {
     TReportViewer::Open(this);
-}
-
-void TMainForm::RecordReadings() {
-    const TCoreMonitor& monitor = FRows->Monitor();
-    std::vector<TRunHistory::RPoint> points(static_cast<std::size_t>(FCoreCount));
-    for (int core = 1; core <= FCoreCount; ++core) {
-        TRunHistory::RPoint& point = points[static_cast<std::size_t>(core - 1)];
-        point.Errors = FTests->Errors(core);
-        const RCoreRowView* row = monitor.RowOf(core);
-        const RProcessorInfo* info = row ? monitor.Snapshot().Find(row->ProcessorId) : nullptr;
-        if (!info)
-            continue;
-        if (info->Load)
-            point.Load = static_cast<float>(*info->Load);
-        if (info->ClockKHz)
-            point.ClockMHz = static_cast<float>(*info->ClockKHz) / 1000;
-        if (info->TempMilliC)
-            point.TempC = static_cast<float>(*info->TempMilliC) / 1000;
-    }
-    FHistory->Append(FHistoryClock.elapsed(), points, {});
-    if (FGraphs && FGraphs->isVisible())
-        FGraphs->Update();
-}
-
-void TMainForm::RecordEvents() {
-    connect(FTests.get(), &TRunController::ErrorsChanged, this, [this](int Core, quint64 Errors) {
-        FHistory->NoteErrors(FHistoryClock.elapsed(), static_cast<std::size_t>(Core - 1), Errors);
-    });
-    connect(FTests.get(), &TRunController::LimitStopped, this, [this](int Core, int MilliC) {
-        FHistory->NoteLimit(FHistoryClock.elapsed(), static_cast<std::size_t>(Core - 1), MilliC);
-    });
-    connect(pnlRunOptions->cmbWorkload, &QComboBox::currentIndexChanged, this, [this] {
-        FHistory->NoteWorkload(FHistoryClock.elapsed(), WorkloadCaption(pnlRunOptions->Workload()));
-    });
 }
 
 // The setting is saved with the others at closing; the entry changes at once.
@@ -484,8 +437,8 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormDestroy() {
-    if (FTests)
-        FTests->Shutdown();
+    if (FSession)
+        FSession->Engine().Shutdown();
     FWorkers.Shutdown();
     LogInfo("Closing: every test stopped.");
     SaveFormState(this, flPosOnly);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/CoreMask.h"
+#include "run/CoreMask.h"
 #include "app/CoreWorkers.h"
 #include "app/SimilarTools.h"
 #include "frame/Form.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,8 +21,10 @@ class QScrollArea;
 class TCoreRows;
 class TGraphsForm;
 class TRunHistory;
+class IClock;
 class TRunController;
 class TRunOptionsPanel;
+class TRunSession;
 class TQuickPicks;
 class TInternetLabel;
 class TVellCheckBox;
@@ -45,6 +47,10 @@ public:
     static inline std::function<int()> RandomDraw = [] {
         return QRandomGenerator::global()->bounded(50);
     };
+    // Where the session reads the system's files, and the clock it runs by
+    // (the system's when null); tests put a fixture and their own clock here.
+    static inline std::string SystemRoot = "/";
+    static inline const IClock* SessionClock = nullptr;
 
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;
@@ -67,10 +73,12 @@ public:
     // The processor rows beside the boxes and their quick picks.
     TCoreRows* CoreRows() const { return FRows; }
     TQuickPicks* QuickPicks() const { return FPicks; }
+    // The session of tests the rows draw; null before the late initialization.
+    TRunSession* Session() const { return FSession.get(); }
     // What the ticked boxes run: workload, levels, errors, time limit, cycle.
-    TRunController* Tests() const { return FTests.get(); }
+    TRunController* Tests() const;
     // The readings and events kept for the graphs, and their window once opened.
-    const TRunHistory& History() const { return *FHistory; }
+    const TRunHistory& History() const;
     TGraphsForm* Graphs() const { return FGraphs; }
     // The last run's report, for "Save report…".
     const TWindowReport* Report() const { return FReport; }
@@ -104,7 +112,7 @@ private:
     void FitRows();
     void CreateCoreBoxes();
     void SetTabOrder();
-    void CreateTests();
+    void CreateSession();
     void ActivateCore(QObject* Sender);
     void btnStartAllClick();
     void btnStopAllClick();
@@ -114,10 +122,6 @@ private:
     void btnGraphsClick();
     void btnSaveReportClick();
     void btnOpenReportClick();
-    // Keeps the readings of a refresh for the graphs.
-    void RecordReadings();
-    // Keeps the run's events for the graphs' markers.
-    void RecordEvents();
     void chkStartAtLogOnClick();
     void FormDestroy();
 
@@ -127,9 +131,8 @@ private:
     QScrollArea* FScroller = nullptr;
     TCoreRows* FRows = nullptr;
     TQuickPicks* FPicks = nullptr;
-    std::unique_ptr<TRunController> FTests;
-    std::shared_ptr<TRunHistory> FHistory;
-    QElapsedTimer FHistoryClock;
+    // After the workers: it stops its tests before they go.
+    std::unique_ptr<TRunSession> FSession;
     TGraphsForm* FGraphs = nullptr;
     TWindowReport* FReport = nullptr;
 };

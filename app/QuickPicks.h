@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/QuickPick.h"
+#include "run/QuickPick.h"
 
 #include <QObject>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "frame/AppData.h"
 #include "platform/EIniFileException.h"
 #include "platform/Failure.h"
-#include "run/RunController.h"
+#include "run/RunSession.h"
 #include "settings/widgets/IFormStoreHost.h"
 #include "settings/widgets/IniFileVCL.h"
 #include "system/Files.h"
@@ -166,37 +166,47 @@ void TRunOptionsPanel::Save() {
     }
 }
 
-void TRunOptionsPanel::Drive(TRunController& Run, TCoreRows& Rows) {
-    FRun = &Run;
+RTestOptions TRunOptionsPanel::Options() const {
+    RTestOptions options;
+    options.Workload = Workload();
+    options.StopOnError = chkStopOnError->isChecked();
+    if (spnRunFor->Value() > 0)
+        options.DurationSeconds = spnRunFor->Value() * 60;
+    if (chkCycle->isChecked())
+        options.CycleSeconds = spnCycle->Value() * 60;
+    options.CycleThreads = CycleThreads();
+    if (chkMaxTemp->isChecked())
+        options.MaxTempC = spnMaxTemp->Value();
+    return options;
+}
+
+void TRunOptionsPanel::Drive(TRunSession& Session, TCoreRows& Rows) {
+    FSession = &Session;
     FRows = &Rows;
-    Run.SetWorkload(Workload());
-    Run.SetStopOnError(chkStopOnError->isChecked());
-    Run.SetRunMinutes(spnRunFor->Value());
-    ApplyCycle();
-    ApplyTempLimit();
+    ApplyOptions();
     // At the start no row is selected: every core takes the stored level.
-    std::vector<int> all(static_cast<std::size_t>(Run.CoreCount()));
+    std::vector<int> all(static_cast<std::size_t>(Session.Engine().CoreCount()));
     std::iota(all.begin(), all.end(), 1);
-    Run.SetLevel(all, spnLoad->Value());
-    connect(cmbWorkload, &QComboBox::currentIndexChanged, this,
-            [this] { FRun->SetWorkload(Workload()); });
-    connect(chkStopOnError, &QCheckBox::toggled, this,
-            [this](bool on) { FRun->SetStopOnError(on); });
+    Session.Engine().SetLevel(all, spnLoad->Value());
+    connect(cmbWorkload, &QComboBox::currentIndexChanged, this, &TRunOptionsPanel::ApplyOptions);
+    for (QCheckBox* box : {chkStopOnError, chkCycle, chkBothThreads, chkMaxTemp})
+        connect(box, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyOptions);
     spnLoad->Spin()->OnChange = [this](QObject*) { ApplyLoad(); };
-    spnRunFor->OnChange = [this](QObject*) { FRun->SetRunMinutes(spnRunFor->Value()); };
-    spnCycle->OnChange = [this](QObject*) { ApplyCycle(); };
-    connect(chkCycle, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyCycle);
-    connect(chkBothThreads, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyCycle);
-    connect(chkMaxTemp, &QCheckBox::toggled, this, &TRunOptionsPanel::ApplyTempLimit);
-    spnMaxTemp->Spin()->OnChange = [this](QObject*) { ApplyTempLimit(); };
+    spnRunFor->OnChange = [this](QObject*) { ApplyOptions(); };
+    spnCycle->OnChange = [this](QObject*) { ApplyOptions(); };
+    spnMaxTemp->Spin()->OnChange = [this](QObject*) { ApplyOptions(); };
     // For one row, the edit shows that row's level; showing it changes nothing.
     connect(&Rows, &TCoreRows::SelectionChanged, this, [this](int core) {
         if (chkLoadAll->isChecked())
             return;
         const auto apply = std::exchange(spnLoad->Spin()->OnChange, nullptr);
-        spnLoad->SetValue(FRun->Level(core));
+        spnLoad->SetValue(FSession->Engine().Level(core));
         spnLoad->Spin()->OnChange = apply;
     });
+}
+
+void TRunOptionsPanel::ApplyOptions() {
+    FSession->SetOptions(Options());
 }
 
 void TRunOptionsPanel::ApplyLoad() {
@@ -205,19 +215,10 @@ void TRunOptionsPanel::ApplyLoad() {
         if (FRows->SelectedCore() > 0)
             cores.push_back(FRows->SelectedCore());
     } else {
-        for (int core = 1; core <= FRun->CoreCount(); ++core)
+        for (int core = 1; core <= FSession->Engine().CoreCount(); ++core)
             cores.push_back(core);
     }
-    FRun->SetLevel(cores, spnLoad->Value());
-}
-
-void TRunOptionsPanel::ApplyCycle() {
-    FRun->SetCycle(chkCycle->isChecked(), spnCycle->Value(), CycleThreads());
-}
-
-void TRunOptionsPanel::ApplyTempLimit() {
-    FRows->SetTempLimit(chkMaxTemp->isChecked() ? std::optional<int>(spnMaxTemp->Value())
-                                                : std::nullopt);
+    FSession->Engine().SetLevel(cores, spnLoad->Value());
 }
 
 void TRunOptionsPanel::ShowSummary(const QString& Summary) {

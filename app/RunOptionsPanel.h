@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "stress/CoreCycle.h"
-#include "stress/Workload.h"
+#include "run/TestOptions.h"
 
 #include <QWidget>
 
@@ -10,14 +9,14 @@ class QCheckBox;
 class QComboBox;
 class TCoreRows;
 class TFloatSpinEdit;
-class TRunController;
+class TRunSession;
 class TVellSpinEditSplit;
 
 // The options of the tests under the processor group: the workload, stopping a
 // core on error, the load level, the time limit, the cycle through the cores
 // and the temperature at which a core's test stops. Every control is named, so the options are kept
 // in the window's section of the settings file (Save, Restore). Drive hands every change to a run
-// controller at once, so a change applies to the tests already running.
+// session at once, so a change applies to the tests already running.
 class TRunOptionsPanel final : public QWidget {
     Q_OBJECT
 
@@ -26,6 +25,8 @@ public:
 
     TWorkload Workload() const;
     TCycleThreads CycleThreads() const;
+    // The options as the controls stand: the window's corrected errors fail a run.
+    RTestOptions Options() const;
 
     // Restores the stored options. A stored value that cannot be read is
     // logged; the options read before it keep their stored values, the rest
@@ -34,9 +35,9 @@ public:
     // Saves the options, unless the application is still starting.
     void Save();
 
-    // From now on the controller follows the options; the load goes to the
-    // selected row of Rows, or to every row with "all ticked cores".
-    void Drive(TRunController& Run, TCoreRows& Rows);
+    // From now on the session's tests follow the options; the load goes to
+    // the selected row of Rows, or to every row with "all ticked cores".
+    void Drive(TRunSession& Session, TCoreRows& Rows);
 
     // Shows the summary of a run that ended and offers to save it as text.
     static void ShowSummary(const QString& Summary);
@@ -55,10 +56,9 @@ public:
 private:
     void CreateControls();
     void LayOut();
+    void ApplyOptions();
     void ApplyLoad();
-    void ApplyCycle();
-    void ApplyTempLimit();
 
-    TRunController* FRun = nullptr;
+    TRunSession* FSession = nullptr;
     TCoreRows* FRows = nullptr;
 };

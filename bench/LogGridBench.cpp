@@ -19,6 +19,7 @@ constexpr int FullLog = 1000000;
 class TFixedClock final : public IClock {
 public:
     TDateTime Now() const override { return 45000.5; }
+    std::chrono::nanoseconds Steady() const override { return {}; }
 };
 const TFixedClock FixedClock;
 

@@ -4,7 +4,7 @@
 // the same window without it, and the time from ticking a box to full load on
 // that processor with the monitor running. The 256 processors come from the
 // server fixture, copied so that its counters can move between refreshes.
-#include "app/CoreMonitor.h"
+#include "run/CoreMonitor.h"
 #include "app/CoreRows.h"
 #include "app/CoreWorkers.h"
 #include "bench/HardwareTree.h"

@@ -15,6 +15,7 @@ namespace {
 class TFixedClock final : public IClock {
 public:
     TDateTime Now() const override { return 45000.5; }
+    std::chrono::nanoseconds Steady() const override { return {}; }
 };
 
 void WriteLogs(const QString& Folder) {

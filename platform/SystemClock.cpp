@@ -32,6 +32,10 @@ TDateTime SystemClock::Now() const {
     return UnixEpochDays + seconds / SecondsPerDay;
 }
 
+std::chrono::nanoseconds SystemClock::Steady() const {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 const IClock& SystemClock::Instance() {
     static const SystemClock clock;
     return clock;

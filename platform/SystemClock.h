@@ -7,6 +7,7 @@
 class SystemClock final : public IClock {
 public:
     TDateTime Now() const override;
+    std::chrono::nanoseconds Steady() const override;
 
     // One shared instance for code that is not given a clock.
     static const IClock& Instance();

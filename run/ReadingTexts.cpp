@@ -39,13 +39,17 @@ bool ShareIsLow(double Share, int Level) {
     return Share < LowPart * Level / 100.0;
 }
 
-QString TestedText(qint64 WallMs, std::int64_t BusyNs, int Level) {
-    QString text = QStringLiteral("tested ") + DurationText(WallMs);
+QString LowShareText(qint64 WallMs, std::int64_t BusyNs, int Level) {
     const std::optional<double> share = ProcessorShare(WallMs, BusyNs);
-    if (share && ShareIsLow(*share, Level))
-        text += QStringLiteral(", %1 % of a processor: other work used it")
-                    .arg(std::lround(std::min(*share, 1.0) * 100));
-    return text;
+    if (!share || !ShareIsLow(*share, Level))
+        return {};
+    return QStringLiteral("%1 % of a processor: other work used it").arg(std::lround(*share * 100));
+}
+
+QString TestedText(qint64 WallMs, std::int64_t BusyNs, int Level) {
+    const QString low = LowShareText(WallMs, BusyNs, Level);
+    return QStringLiteral("tested ") + DurationText(WallMs) +
+           (low.isEmpty() ? QString() : QStringLiteral(", ") + low);
 }
 
 QString ErrorCountText(std::uint64_t Errors) {

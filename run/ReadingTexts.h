@@ -25,6 +25,9 @@ std::optional<double> ProcessorShare(qint64 WallMs, std::int64_t BusyNs);
 // A test at Level percent got clearly less of its processor than the level
 // asks: under nine tenths of it, so that a busy moment does not count.
 bool ShareIsLow(double Share, int Level);
+// "31 % of a processor: other work used it" where the share is known and
+// low; empty otherwise.
+QString LowShareText(qint64 WallMs, std::int64_t BusyNs, int Level);
 // "tested 0:10", and where the share is known and low ", 31 % of a
 // processor: other work used it".
 QString TestedText(qint64 WallMs, std::int64_t BusyNs, int Level);

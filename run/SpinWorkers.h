@@ -8,4 +8,7 @@ class TSpinWorkers {
 public:
     virtual ~TSpinWorkers() = default;
     virtual void Run(int CoreNo, bool Run) = 0;
+    // Pins the worker of box CoreNo to system processor Cpu again (the system
+    // drops a pin when its processor goes offline); false when refused.
+    virtual bool Repin(int CoreNo, int Cpu) = 0;
 };

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "run/HardwareWatch.h"
-#include "stress/CoreCycle.h"
+#include "run/CoreCycle.h"
 #include "stress/Workload.h"
 
 #include <optional>

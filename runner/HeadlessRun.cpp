@@ -3,15 +3,10 @@
 
 #include "log/RamLog.h"
 #include "platform/Failure.h"
-#include "platform/ProcessorMonitor.h"
-#include "platform/Processors.h"
-#include "report/EngineResult.h"
 #include "report/HtmlReport.h"
-#include "report/RunReport.h"
-#include "run/HardwareWatch.h"
+#include "report/SessionReport.h"
 #include "run/ReadingTexts.h"
-#include "run/RunController.h"
-#include "run/RunHistory.h"
+#include "run/RunSession.h"
 #include "runner/RunMetrics.h"
 #include "stress/StressRun.h"
 
@@ -19,28 +14,21 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <map>
-#include <memory>
-#include <set>
 #include <unistd.h>
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto WaitSlice = 20ms;
-constexpr auto TerminalStatusEvery = 1s;
-constexpr auto PlainStatusEvery = 10s;
-// The hardware's sources and the temperature limit are read this often.
-constexpr auto HardwareEvery = 1s;
+constexpr qint64 TerminalStatusEveryMs = 1000;
+constexpr qint64 PlainStatusEveryMs = 10000;
 // The metrics file is rewritten this often: fresh enough for a collector that
 // scrapes every 15 seconds.
-constexpr auto MetricsEvery = 5s;
+constexpr qint64 MetricsEveryMs = 5000;
 
 sigset_t StopSignals() {
     sigset_t set;
@@ -73,32 +61,12 @@ QString WriteAtomically(const QString& Path, const QByteArray& Bytes) {
     return {};
 }
 
-// The packages the history follows: those with a power reading or a throttle
-// count, by number.
-std::vector<int> HistoryPackages(const THardwareWatch& Watch) {
-    std::set<int> ids;
-    for (const RPackagePower& power : Watch.PowerMonitor().Packages())
-        if (power.Package >= 0)
-            ids.insert(power.Package);
-    for (const RThrottle& throttle : Watch.Throttle().Packages())
-        ids.insert(throttle.Id);
-    return {ids.begin(), ids.end()};
-}
-
-float Reading(const std::optional<int>& Value, float Scale) {
-    return Value ? static_cast<float>(*Value) / Scale : TRunHistory::Unknown;
-}
-
 QString Clock(double Seconds) {
     const auto total = static_cast<long long>(Seconds);
     return QStringLiteral("%1:%2:%3")
         .arg(total / 3600, 2, 10, QLatin1Char('0'))
         .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
-std::chrono::nanoseconds SteadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch());
 }
 
 QString CoreList(const TRunController& Engine, const std::vector<int>& Boxes) {
@@ -108,34 +76,13 @@ QString CoreList(const TRunController& Engine, const std::vector<int>& Boxes) {
     return names.join(QStringLiteral(", "));
 }
 
-// The box of each chosen processor, numbered as the window numbers them: by
-// their place among the online processors.
-std::vector<int> BoxCpus(const std::vector<int>& Chosen) {
-    std::vector<int> cpus = OnlineProcessorIds();
+// The boxes of the chosen processors.
+std::vector<int> BoxesOf(const std::vector<int>& Cpus, const std::vector<int>& Chosen) {
+    std::vector<int> boxes;
     for (int cpu : Chosen)
-        if (std::find(cpus.begin(), cpus.end(), cpu) == cpus.end())
-            cpus.push_back(cpu);
-    return cpus;
-}
-
-int BoxOf(const std::vector<int>& Cpus, int Cpu) {
-    return static_cast<int>(std::find(Cpus.begin(), Cpus.end(), Cpu) - Cpus.begin()) + 1;
-}
-
-void AddToLog(TRamLog& Log, TLogVerbLvl Level, const QString& Text) {
-    switch (Level) {
-    case lvErrors:
-        Log.AddError(Text);
-        break;
-    case lvWarnings:
-        Log.AddWarn(Text);
-        break;
-    case lvImportant:
-        Log.AddImpo(Text);
-        break;
-    default:
-        Log.AddInfo(Text);
-    }
+        boxes.push_back(static_cast<int>(std::find(Cpus.begin(), Cpus.end(), cpu) - Cpus.begin()) +
+                        1);
+    return boxes;
 }
 
 // ", 2 machine checks, 1 memory error" for what the hardware reported; empty
@@ -155,30 +102,10 @@ QString HardwareClosing(const RRunResult& Result) {
 
 } // namespace
 
-// What one run keeps while it goes on.
-struct RRunState {
-    explicit RRunState(const std::string& Root)
-        : Monitor(Root), Hardware(Root, Root + "dev/kmsg") {}
-
-    TRamLog Log{false, nullptr, false};
-    TProcessorMonitor Monitor;
-    RProcessorSnapshot Seen; // the last sample, for the readings
-    std::vector<int> Boxes;  // the chosen processors' boxes
-    bool Terminal = false;
-    TClock::time_point Start;
-    TClock::time_point NextStatus;
-    THardwareWatch Hardware;
-    TClock::time_point NextHardware;
-    std::vector<int> Packages; // the history's packages
-    std::unique_ptr<TRunHistory> History;
-    TClock::time_point NextMetrics;
-    QString MetricsProblem; // the last write's, told once while the run goes on
-};
-
 THeadlessRun::THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
-                           std::string SystemRoot)
+                           std::string SystemRoot, const IClock& Clock)
     : FOptions(Options), FOut(Out), FErr(Err),
-      FSystemRoot(SystemRoot.ends_with('/') ? SystemRoot : SystemRoot + '/') {}
+      FSystemRoot(SystemRoot.ends_with('/') ? SystemRoot : SystemRoot + '/'), FClock(Clock) {}
 
 void THeadlessRun::BlockStopSignals() {
     const sigset_t set = StopSignals();
@@ -209,115 +136,88 @@ bool THeadlessRun::StartProblem() {
 
 // A line on the output, over the status line on a terminal. A reader that
 // went away loses it; nothing else changes.
-void THeadlessRun::Print(const RRunState& State, const QString& Line) {
-    std::fprintf(FOut, "%s%s\n", State.Terminal ? "\r\033[K" : "", Line.toUtf8().constData());
+void THeadlessRun::Print(const QString& Line) {
+    std::fprintf(FOut, "%s%s\n", FTerminal ? "\r\033[K" : "", Line.toUtf8().constData());
     std::fflush(FOut);
+}
+
+QString THeadlessRun::OpeningLine(const TRunSession& Session) const {
+    QString what = QString::fromLatin1(WorkloadCaption(FOptions.Workload));
+    if (FOptions.Workload == TWorkload::wlFloat)
+        what += QStringLiteral(" (%1)").arg(
+            QString::fromLatin1(InstructionSetName(BestInstructionSet())));
+    if (FOptions.Workload == TWorkload::wlSpin)
+        what += QStringLiteral(" (checks nothing)");
+    return QStringLiteral("Testing processors %1: %2 at %3 %%4%5")
+        .arg(CoreList(Session.Engine(), BoxesOf(Session.Cpus(), FOptions.Cpus)), what)
+        .arg(FOptions.Level)
+        .arg(FOptions.DurationSeconds
+                 ? QStringLiteral(" for %1").arg(Clock(*FOptions.DurationSeconds))
+                 : QString(),
+             FOptions.CycleSeconds ? QStringLiteral(", one core at a time for %1 each")
+                                         .arg(Clock(*FOptions.CycleSeconds))
+                                   : QString());
 }
 
 int THeadlessRun::Execute() {
     if (StartProblem())
         return ExitBadUse;
+    FTerminal = isatty(fileno(FOut)) == 1;
 
-    RRunState state(FSystemRoot);
-    state.Terminal = isatty(fileno(FOut)) == 1;
-    const std::vector<int> cpus = BoxCpus(FOptions.Cpus);
-    for (int cpu : FOptions.Cpus)
-        state.Boxes.push_back(BoxOf(cpus, cpu));
-    TRunController engine(
-        nullptr, cpus, [&state] { return state.Monitor.Sample(); }, FOptions.Inject);
-    engine.Log = [this, &state](TLogVerbLvl Level, const QString& Text) {
-        AddToLog(state.Log, Level, Text);
+    TRamLog log(false, nullptr, false, FClock);
+    TRunSession::RSetup setup;
+    setup.Root = FSystemRoot;
+    setup.Cpus = TRunSession::BoxCpus(-1, FOptions.Cpus);
+    setup.Log = &log;
+    setup.Inject = FOptions.Inject;
+    setup.Clock = &FClock;
+    setup.Polling = TRunSession::TPolling::poCaller;
+    TRunSession session(setup);
+    QObject::connect(&session, &TRunSession::Logged, [this](TLogVerbLvl Level, const QString& Text) {
         if (Level >= lvImportant)
-            Print(state, Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
-    };
-    engine.MachineChecks = [&state](int Cpu) { return state.Hardware.MachineChecks(Cpu); };
-    engine.MemoryErrors = [&state] { return state.Hardware.MemoryErrors(); };
-    engine.SetTempLimit(FOptions.MaxTempC);
-    engine.SetCorrectedErrors(FOptions.Corrected);
-    engine.Reading = [&state, &engine](int CoreNo) {
-        const RProcessorInfo* info = state.Seen.Find(engine.CpuOf(CoreNo));
-        return info ? TRunController::RReading{info->ClockKHz, info->TempMilliC}
-                    : TRunController::RReading{};
-    };
+            Print(Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
+    });
+    TSessionReport report(session, FOptions);
+    const std::vector<int> boxes = BoxesOf(session.Cpus(), FOptions.Cpus);
 
-    RRunResult result;
-    result.Set = BestInstructionSet();
-    QString what = QString::fromLatin1(WorkloadCaption(FOptions.Workload));
-    if (FOptions.Workload == TWorkload::wlFloat)
-        what += QStringLiteral(" (%1)").arg(QString::fromLatin1(InstructionSetName(result.Set)));
-    if (FOptions.Workload == TWorkload::wlSpin)
-        what += QStringLiteral(" (checks nothing)");
-    const QString opening =
-        QStringLiteral("Testing processors %1: %2 at %3 %%4%5")
-            .arg(CoreList(engine, state.Boxes), what)
-            .arg(FOptions.Level)
-            .arg(FOptions.DurationSeconds
-                     ? QStringLiteral(" for %1").arg(Clock(*FOptions.DurationSeconds))
-                     : QString(),
-                 FOptions.CycleSeconds ? QStringLiteral(", one core at a time for %1 each")
-                                             .arg(Clock(*FOptions.CycleSeconds))
-                                       : QString());
-    // Watched from before the opening line: what the hardware reports after it is the run's.
-    state.Hardware.Start(SteadyNow());
-    state.Log.AddInfo(opening);
-    Print(state, opening);
-
-    engine.SetWorkload(FOptions.Workload);
-    std::vector<int> all(cpus.size());
+    const QString opening = OpeningLine(session);
+    log.AddInfo(opening);
+    Print(opening);
+    session.Start();
+    session.SetOptions(FOptions);
+    std::vector<int> all(session.Cpus().size());
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = static_cast<int>(i) + 1;
-    engine.SetLevel(all, FOptions.Level);
-    engine.SetStopOnError(FOptions.StopOnError);
-    engine.SetRunMinutes(FOptions.DurationSeconds.value_or(0) / 60.0);
-    engine.SetCycle(FOptions.CycleSeconds.has_value(), FOptions.CycleSeconds.value_or(60) / 60.0,
-                    FOptions.CycleThreads);
-    state.Seen = state.Monitor.Sample();
-    result.Topology = TopologyText(state.Seen);
-    state.Packages = HistoryPackages(state.Hardware);
-    state.History = std::make_unique<TRunHistory>(state.Boxes.size(), state.Packages.size());
-    result.Started = QDateTime::currentDateTimeUtc();
-    state.Start = TClock::now();
-    state.NextMetrics = state.Start;
-    state.NextStatus = state.Start + (state.Terminal ? TerminalStatusEvery : PlainStatusEvery);
-    state.NextHardware = state.Start + HardwareEvery;
-    for (const QString& problem : state.Hardware.Problems()) {
-        state.Log.AddWarn(problem);
-        Print(state, QStringLiteral("Not checked: ") + problem);
-    }
-    for (int box : state.Boxes)
-        engine.Tick(box, true);
+    session.Engine().SetLevel(all, FOptions.Level);
+    for (int box : boxes)
+        session.Tick(box, true);
 
     const sigset_t stopSignals = StopSignals();
     const timespec slice{0, std::chrono::nanoseconds(WaitSlice).count()};
-    while (engine.Running()) {
+    const qint64 statusEveryMs = FTerminal ? TerminalStatusEveryMs : PlainStatusEveryMs;
+    qint64 nextStatus = FClock.SteadyMs() + statusEveryMs;
+    qint64 nextMetrics = FClock.SteadyMs();
+    while (session.Engine().Running()) {
         if (sigtimedwait(&stopSignals, nullptr, &slice) > 0) {
-            engine.Interrupt();
+            session.Engine().Interrupt();
             break;
         }
-        engine.Poll();
-        if (engine.Running() && TClock::now() >= state.NextHardware)
-            WatchHardware(engine, state);
-        if (engine.Running() && TClock::now() >= state.NextStatus)
-            Status(engine, state);
+        session.Poll();
+        if (!session.Engine().Running())
+            break;
+        if (FClock.SteadyMs() >= nextStatus) {
+            nextStatus += statusEveryMs;
+            Status(session);
+        }
         // A collector's folder that fails for a moment does not end the test;
         // the last write, at the end, decides the exit status.
-        if (engine.Running() && TClock::now() >= state.NextMetrics)
-            WriteMetrics(engine, state, result, TRunState::rsRunning);
+        if (!FOptions.MetricsPath.isEmpty() && FClock.SteadyMs() >= nextMetrics) {
+            nextMetrics += MetricsEveryMs;
+            WriteMetrics(report.Current(), TRunState::rsRunning);
+        }
     }
-    result.Ended = QDateTime::currentDateTimeUtc();
-    LogMachineChecks(state, state.Hardware.Poll(SteadyNow()));
 
-    const TRunController::TEnd end = engine.LastEnd();
-    const bool anyHot = std::any_of(state.Boxes.begin(), state.Boxes.end(),
-                                    [&engine](int box) { return engine.StoppedAtMilliC(box); });
-    result.EndedBy = end == TRunController::TEnd::enInterrupted ? QStringLiteral("signal")
-                     : end == TRunController::TEnd::enTimeUp    ? QStringLiteral("duration")
-                     : !anyHot ? QStringLiteral("every processor stopped on error")
-                               : QStringLiteral("every processor stopped on error "
-                                                "or at the temperature limit");
-    result.Complete = end != TRunController::TEnd::enInterrupted || !FOptions.DurationSeconds;
-    NoteResults(engine, state, result);
-
+    const RRunResult& result = report.Result();
     const bool checked = FOptions.Workload != TWorkload::wlSpin;
     const QString closing =
         QStringLiteral("Ended by %1 after %2%3: %4%5")
@@ -327,10 +227,10 @@ int THeadlessRun::Execute() {
                          : QStringLiteral("nothing checked"),
                  HardwareClosing(result));
     if (result.Errors() > 0 || result.Hardware.Failed)
-        state.Log.AddWarn(closing);
+        log.AddWarn(closing);
     else
-        state.Log.AddInfo(closing);
-    Print(state, closing);
+        log.AddInfo(closing);
+    Print(closing);
 
     const bool failed = result.Errors() > 0 || result.Hardware.Failed;
     const TRunState runState = failed            ? TRunState::rsFailed
@@ -338,9 +238,9 @@ int THeadlessRun::Execute() {
                                                  : TRunState::rsInterrupted;
     // Each file is written even when another could not be: the report is
     // worth having when the metrics folder is gone.
-    const bool metricsWritten = WriteMetrics(engine, state, result, runState);
-    const bool htmlWritten = WriteHtml(state, result);
-    const bool reportWritten = WriteReport(state, result);
+    const bool metricsWritten = WriteMetrics(result, runState);
+    const bool htmlWritten = WriteHtml(report);
+    const bool reportWritten = WriteReport(report, log);
     // A wrong result is the verdict an operator must not miss: it wins over a
     // file that was not written, which the messages already tell.
     if (!(reportWritten && metricsWritten && htmlWritten) && !failed)
@@ -350,11 +250,10 @@ int THeadlessRun::Execute() {
     return result.Complete ? ExitClean : ExitInterrupted;
 }
 
-bool THeadlessRun::WriteHtml(const RRunState& State, const RRunResult& Result) {
+bool THeadlessRun::WriteHtml(const TSessionReport& Report) {
     if (FOptions.HtmlPath.isEmpty())
         return true;
-    const QString problem =
-        WriteAtomically(FOptions.HtmlPath, RunReportHtml(FOptions, Result, *State.History));
+    const QString problem = WriteAtomically(FOptions.HtmlPath, Report.Html());
     if (problem.isEmpty())
         return true;
     std::fprintf(FErr, "pyrolane-run: the HTML report was not written: %s\n",
@@ -363,17 +262,16 @@ bool THeadlessRun::WriteHtml(const RRunState& State, const RRunResult& Result) {
 }
 
 // The binary log, then the report beside it; neither when the log fails.
-bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
+bool THeadlessRun::WriteReport(const TSessionReport& Report, const TRamLog& Log) {
     if (FOptions.ReportPath.isEmpty())
         return true;
     try {
-        State.Log.SaveToFile(LogPathFor(FOptions.ReportPath));
+        Log.SaveToFile(LogPathFor(FOptions.ReportPath));
     } catch (const Failure& failure) {
         std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
         return false;
     }
-    const QString problem =
-        WriteAtomically(FOptions.ReportPath, RunReportJson(FOptions, Result, State.History.get()));
+    const QString problem = WriteAtomically(FOptions.ReportPath, Report.Json());
     if (problem.isEmpty())
         return true;
     std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
@@ -381,26 +279,14 @@ bool THeadlessRun::WriteReport(RRunState& State, const RRunResult& Result) {
     return false;
 }
 
-// Each processor's results and what the hardware said, so far.
-void THeadlessRun::NoteResults(const TRunController& Engine, const RRunState& State,
-                               RRunResult& Result) const {
-    NoteEngineResults(Engine, State.Boxes, FOptions.Workload, State.Hardware, State.Seen,
-                      FOptions.Corrected,
-                      Result);
-}
-
 // False when the metrics could not be written; the message is out (while the
 // run goes on, once for the same problem).
-bool THeadlessRun::WriteMetrics(const TRunController& Engine, RRunState& State, RRunResult& Result,
-                                TRunState RunState) {
+bool THeadlessRun::WriteMetrics(const RRunResult& Result, TRunState RunState) {
     if (FOptions.MetricsPath.isEmpty())
         return true;
-    State.NextMetrics += MetricsEvery;
-    if (RunState == TRunState::rsRunning)
-        NoteResults(Engine, State, Result);
     const QString problem = WriteAtomically(FOptions.MetricsPath, RunMetricsText(Result, RunState));
-    const bool told = State.MetricsProblem == problem;
-    State.MetricsProblem = problem;
+    const bool told = FMetricsProblem == problem;
+    FMetricsProblem = problem;
     if (problem.isEmpty())
         return true;
     if (!told || RunState != TRunState::rsRunning)
@@ -409,62 +295,18 @@ bool THeadlessRun::WriteMetrics(const TRunController& Engine, RRunState& State, 
     return false;
 }
 
-// A frame of the history: every chosen processor's readings and wrong
-// results, every package's power and throttles.
-void THeadlessRun::NoteHistory(const TRunController& Engine, RRunState& State) {
-    std::vector<TRunHistory::RPoint> points;
-    for (int box : State.Boxes) {
-        TRunHistory::RPoint point;
-        point.Errors = Engine.Counts(box, FOptions.Workload).Errors;
-        if (const RProcessorInfo* info = State.Seen.Find(Engine.CpuOf(box))) {
-            point.Load = info->Load ? static_cast<float>(*info->Load) : TRunHistory::Unknown;
-            point.ClockMHz = Reading(info->ClockKHz, 1000);
-            point.TempC = Reading(info->TempMilliC, 1000);
-        }
-        points.push_back(point);
-    }
-    std::vector<TRunHistory::RPackagePoint> packages(State.Packages.size());
-    for (std::size_t i = 0; i < State.Packages.size(); ++i) {
-        for (const RPackagePower& power : State.Hardware.PowerMonitor().Packages())
-            if (power.Package == State.Packages[i] && power.Watts)
-                packages[i].Watts = static_cast<float>(*power.Watts);
-        for (const RThrottle& throttle : State.Hardware.Throttle().Packages())
-            if (throttle.Id == State.Packages[i] && throttle.Count)
-                packages[i].Throttles = static_cast<double>(*throttle.Count);
-    }
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - State.Start);
-    State.History->Append(ms.count(), points, packages);
-}
-
-void THeadlessRun::WatchHardware(TRunController& Engine, RRunState& State) {
-    State.NextHardware += HardwareEvery;
-    LogMachineChecks(State, State.Hardware.Poll(SteadyNow()));
-    State.Seen = State.Monitor.Sample();
-    NoteHistory(Engine, State);
-}
-
-void THeadlessRun::LogMachineChecks(RRunState& State, const QStringList& Lines) {
-    for (const QString& line : Lines) {
-        State.Log.AddError(line);
-        Print(State, QStringLiteral("Error: ") + line);
-    }
-}
-
-void THeadlessRun::Status(const TRunController& Engine, RRunState& State) {
-    State.NextStatus += State.Terminal ? TerminalStatusEvery : PlainStatusEvery;
-    State.Seen = State.Monitor.Sample();
+void THeadlessRun::Status(const TRunSession& Session) {
+    const TRunController& engine = Session.Engine();
     RWorkCounts counts;
-    for (int box : State.Boxes)
-        counts += Engine.Counts(box, FOptions.Workload);
-    const double elapsed = std::chrono::duration<double>(TClock::now() - State.Start).count();
-    QString line = Clock(elapsed);
+    for (int box : BoxesOf(Session.Cpus(), FOptions.Cpus))
+        counts += engine.Counts(box, FOptions.Workload);
+    QString line = Clock(static_cast<double>(engine.RunMs()) / 1000.0);
     if (FOptions.DurationSeconds)
         line += QStringLiteral(" of ") + Clock(*FOptions.DurationSeconds);
-    if (!Engine.CurrentStep().empty()) {
+    if (!engine.CurrentStep().empty()) {
         QStringList names;
-        for (int box : Engine.CurrentStep())
-            names << Engine.CoreName(box);
+        for (int box : engine.CurrentStep())
+            names << engine.CoreName(box);
         line += QStringLiteral("  testing ") + names.join(QStringLiteral(" + "));
     }
     if (FOptions.Workload == TWorkload::wlSpin)
@@ -472,11 +314,11 @@ void THeadlessRun::Status(const TRunController& Engine, RRunState& State) {
     else
         line += QStringLiteral("  results %1  errors %2").arg(counts.Results).arg(counts.Errors);
     std::uint64_t checks = 0;
-    for (const auto& [cpu, count] : State.Hardware.Log().Counts())
+    for (const auto& [cpu, count] : Session.Hardware().Log().Counts())
         checks += count.Corrected + count.Uncorrected;
     if (checks > 0)
         line += QStringLiteral("  machine checks %1").arg(checks);
-    for (const RPackagePower& package : State.Hardware.PowerMonitor().Packages())
+    for (const RPackagePower& package : Session.Hardware().PowerMonitor().Packages())
         if (package.Watts && package.Package >= 0)
             line += QStringLiteral("  package %1 %2 W")
                         .arg(package.Package)
@@ -484,7 +326,7 @@ void THeadlessRun::Status(const TRunController& Engine, RRunState& State) {
     // The rate of one processor: the work of all per second of their processor time.
     if (const QString rate = RateText(FOptions.Workload, counts); !rate.isEmpty())
         line += QStringLiteral("  %1 per processor").arg(rate);
-    std::fprintf(FOut, "%s%s%s", State.Terminal ? "\r\033[K" : "", line.toUtf8().constData(),
-                 State.Terminal ? "" : "\n");
+    std::fprintf(FOut, "%s%s%s", FTerminal ? "\r\033[K" : "", line.toUtf8().constData(),
+                 FTerminal ? "" : "\n");
     std::fflush(FOut);
 }

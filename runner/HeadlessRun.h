@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/SystemClock.h"
 #include "report/RunReport.h"
 #include "runner/RunMetrics.h"
 #include "runner/RunOptions.h"
@@ -9,32 +10,26 @@
 #include <cstdio>
 #include <string>
 
-class TRunController;
-struct RRunState;
+class TRamLog;
+class TRunSession;
+class TSessionReport;
 
 // One run of the headless runner: options in, exit status out. The run
-// itself is the engine's (TRunController), as in the window; this gives it
-// the options, waits for signals, shows the status and writes the report.
+// itself is the session's (TRunSession), as in the window; this gives it the
+// options, waits for signals, prints the status and writes the files.
 //
 // Order: the report's folder is checked (a file is made there and removed), a
 // worker is made and pinned on every chosen processor, and only when all of
 // that worked does the run start; so a bad report path or a processor that
 // refuses the pin stops the run before any test, with nothing written. Then
 // the main thread waits on SIGINT, SIGTERM and SIGHUP with a short timeout:
-// between waits it polls the engine and shows the status. The run ends at its
-// duration, on a signal, or when every processor stopped on error; then the
-// report and the binary log are written.
+// between waits it polls the session and shows the status. The run ends at
+// its duration, on a signal, or when every processor stopped on error or at
+// the temperature limit; then the report and the binary log are written.
 //
-// Every second a frame of readings goes into the run's history, which the
-// HTML report (--html) draws. The metrics file (--metrics) is rewritten every
-// few seconds while the run goes on and once at its end.
-//
-// The hardware's reports (THardwareWatch) are read once a second: each
-// machine check is an error line, and a machine check or memory error fails
-// the run as a wrong result does (corrected ones not with
-// --ignore-corrected-errors). With --max-temp, the engine stops a processor
-// hotter than the limit, as a user would clear its box; the report says at
-// what temperature.
+// The run's history, which the HTML report (--html) draws, is the session's.
+// The metrics file (--metrics) is rewritten every few seconds while the run
+// goes on and once at its end.
 //
 // Exit status: ExitClean when the whole duration ran (or, without one, until
 // a signal) and every checked result was right; ExitErrors on a wrong result;
@@ -59,9 +54,10 @@ public:
     // dev/kmsg): a captured tree, or a fixture in tests.
     static constexpr const char* SystemRootVariable = "PYROLANE_SYSTEM_ROOT";
 
-    // Out gets the status; Err the messages. Out is a terminal or not.
+    // Out gets the status; Err the messages. Out is a terminal or not. The
+    // run, its log and its status are timed by Clock.
     THeadlessRun(const RRunOptions& Options, std::FILE* Out, std::FILE* Err,
-                 std::string SystemRoot = "/");
+                 std::string SystemRoot = "/", const IClock& Clock = SystemClock::Instance());
     int Execute();
 
     // Blocks SIGINT, SIGTERM and SIGHUP (the wait receives them) and ignores
@@ -69,21 +65,19 @@ public:
     static void BlockStopSignals();
 
 private:
-    void Status(const TRunController& Engine, RRunState& State);
-    void Print(const RRunState& State, const QString& Line);
-    void WatchHardware(TRunController& Engine, RRunState& State);
-    void LogMachineChecks(RRunState& State, const QStringList& Lines);
     bool StartProblem();
-    void NoteResults(const TRunController& Engine, const RRunState& State,
-                     RRunResult& Result) const;
-    bool WriteMetrics(const TRunController& Engine, RRunState& State, RRunResult& Result,
-                      TRunState RunState);
-    void NoteHistory(const TRunController& Engine, RRunState& State);
-    bool WriteHtml(const RRunState& State, const RRunResult& Result);
-    bool WriteReport(RRunState& State, const RRunResult& Result);
+    QString OpeningLine(const TRunSession& Session) const;
+    void Print(const QString& Line);
+    void Status(const TRunSession& Session);
+    bool WriteMetrics(const RRunResult& Result, TRunState RunState);
+    bool WriteHtml(const TSessionReport& Report);
+    bool WriteReport(const TSessionReport& Report, const TRamLog& Log);
 
     const RRunOptions FOptions;
     std::FILE* const FOut;
     std::FILE* const FErr;
     const std::string FSystemRoot; // ends with a slash
+    const IClock& FClock;
+    bool FTerminal = false;
+    QString FMetricsProblem; // the last write's, told once while the run goes on
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,9 @@
 // checks nothing; every other workload checks each result it computes.
 enum class TWorkload { wlSpin, wlInteger, wlFloat, wlMemory };
 constexpr std::size_t WorkloadCount = 4;
+// Every workload, in order.
+constexpr std::array<TWorkload, WorkloadCount> AllWorkloads{
+    TWorkload::wlSpin, TWorkload::wlInteger, TWorkload::wlFloat, TWorkload::wlMemory};
 
 // The name shown to the user: "Spin", "Integer", "Floating point", "Cache and memory".
 const char* WorkloadCaption(TWorkload Workload);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stress/CoreCycle.h"
+#include "run/CoreCycle.h"
 
 #include <gtest/gtest.h>
 

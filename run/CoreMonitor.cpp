@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CoreMonitor.h"
+#include "run/CoreMonitor.h"
 
 #include "run/ReadingTexts.h"
 
@@ -260,7 +260,7 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     const std::size_t key = qHashMulti(
         0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused, Row.Running,
         Test && Test->Waiting, Row.Running ? Row.StateText : QString(), seen.LowKHz.value_or(0),
-        seen.HighKHz.value_or(0), seen.HottestMilliC.value_or(0), Test ? Test->Rate : QString(),
+        seen.HighKHz.value_or(0), seen.HottestMilliC.value_or(0), Test ? Test->Rate : QString(), Test ? Test->LowShare : QString(),
         Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
         Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
     if (key == Row.HintKey && !Row.Hint.isEmpty())
@@ -289,6 +289,8 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
             hint << "Since the test began: " + extremes.join(", ") + ".";
         if (!Test->Rate.isEmpty())
             hint << "Work done: " + Test->Rate + ", per second of processor time.";
+        if (!Test->LowShare.isEmpty())
+            hint << "It got " + Test->LowShare + ".";
     }
     Row.Hint = hint.join('\n');
 }
@@ -352,9 +354,12 @@ void TCoreMonitor::SetWaiting(int CoreNo, bool Waiting) {
         FTests[static_cast<std::size_t>(CoreNo - 1)].Waiting = Waiting;
 }
 
-void TCoreMonitor::SetRate(int CoreNo, const QString& Rate) {
-    if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
-        FTests[static_cast<std::size_t>(CoreNo - 1)].Rate = Rate;
+void TCoreMonitor::SetWork(int CoreNo, const QString& Rate, const QString& LowShare) {
+    if (CoreNo < 1 || CoreNo > static_cast<int>(FTests.size()))
+        return;
+    RTestState& test = FTests[static_cast<std::size_t>(CoreNo - 1)];
+    test.Rate = Rate;
+    test.LowShare = LowShare;
 }
 
 void TCoreMonitor::TestStopped(int CoreNo) {

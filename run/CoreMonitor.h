@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/QuickPick.h"
+#include "run/QuickPick.h"
 #include "platform/ProcessorMonitor.h"
 #include "run/RunSummary.h"
 
@@ -90,8 +90,10 @@ public:
     // hint says it waits.
     void SetWaiting(int CoreNo, bool Waiting);
     // What the box's stress worker gets done ("12.3 GFLOP/s, Floating point"),
-    // for its hint; empty when it has no rate to show.
-    void SetRate(int CoreNo, const QString& Rate);
+    // and how little of its processor it got where other work took it ("31 %
+    // of a processor: other work used it"), for its hint; each empty when
+    // there is nothing to show.
+    void SetWork(int CoreNo, const QString& Rate, const QString& LowShare);
     // The outcome of a pin asked for in RepinCores; a refusal is warned about.
     QString PinOutcome(int CoreNo, bool Pinned);
 
@@ -125,6 +127,7 @@ private:
         bool PinRefused = false;
         qint64 StartMs = 0;
         QString Rate;
+        QString LowShare;
     };
 
     void LayOut(const RProcessorSnapshot& Snapshot, int CoreCount);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CoreMonitor.h"
+#include "run/CoreMonitor.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/QtPrinters.h"
 

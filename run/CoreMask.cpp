@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CoreMask.h"
+#include "run/CoreMask.h"
 
 #include "platform/Assert.h"
 #include "platform/Processors.h"

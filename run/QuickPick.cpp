@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/QuickPick.h"
+#include "run/QuickPick.h"
 
 #include <algorithm>
 #include <set>

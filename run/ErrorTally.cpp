@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/ErrorTally.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+namespace {
+
+QString Hex(std::uint64_t value) {
+    return QString("0x%1").arg(value, 16, 16, QChar('0'));
+}
+
+std::size_t Index(TWorkload Workload) {
+    return static_cast<std::size_t>(Workload);
+}
+
+} // namespace
+
+QString StressErrorText(const QString& CoreName, const RStressError& Error) {
+    const QString when = QDateTime::fromMSecsSinceEpoch(Error.UnixMs)
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QString where = Error.Workload == TWorkload::wlMemory
+                              ? QString("word %1 of the working set").arg(Error.Word)
+                              : QString("batch %1").arg(Error.Batch);
+    const int bits = std::popcount(Error.Expected ^ Error.Got);
+    return QString("%1 %2, %3: wrong result in %4: expected %5, got %6 (%7).")
+        .arg(when, CoreName, WorkloadCaption(Error.Workload), where, Hex(Error.Expected),
+             Hex(Error.Got),
+             bits == 1 ? QStringLiteral("1 bit differs") : QString("%1 bits differ").arg(bits));
+}
+
+TErrorTally::TErrorTally(int Boxes, TTell Tell, TName Name)
+    : FBoxes(static_cast<std::size_t>(std::max(Boxes, 0))), FTell(std::move(Tell)),
+      FName(std::move(Name)) {}
+
+void TErrorTally::Clear() {
+    std::fill(FBoxes.begin(), FBoxes.end(), TBox{});
+}
+
+std::uint64_t TErrorTally::Collect(int CoreNo, TCoreTest* Test, bool Final, qint64 NowMs) {
+    if (Test)
+        for (const RStressError& error : Test->TakeNewErrors()) {
+            std::vector<RStressError>& details = Box(CoreNo)[Index(error.Workload)].Details;
+            if (details.size() >= static_cast<std::size_t>(DetailedErrors))
+                continue;
+            details.push_back(error);
+            FTell(StressErrorText(FName(CoreNo), error));
+        }
+    std::uint64_t errors = 0;
+    for (const TWorkload workload : AllWorkloads) {
+        errors += Counts(CoreNo, workload, Test).Errors;
+        TellMore(CoreNo, workload, Test, Final, NowMs);
+    }
+    return errors;
+}
+
+void TErrorTally::TellMore(int CoreNo, TWorkload Workload, const TCoreTest* Test, bool Final,
+                           qint64 NowMs) {
+    RWorkTally& tally = Box(CoreNo)[Index(Workload)];
+    const std::uint64_t errors = Counts(CoreNo, Workload, Test).Errors;
+    // Only those past the bound: a worker counts a wrong result before it
+    // writes it down, so the details taken so far may lag the count.
+    const std::uint64_t more = errors - std::min<std::uint64_t>(errors, DetailedErrors);
+    if (more <= tally.MoreTold)
+        return;
+    if (!Final && tally.MoreToldAt && NowMs - *tally.MoreToldAt < MoreEveryMs)
+        return;
+    tally.MoreTold = more;
+    tally.MoreToldAt = NowMs;
+    FTell(QString("%1, %2: %3 more wrong results found and not detailed (%4 in all).")
+              .arg(FName(CoreNo), WorkloadCaption(Workload))
+              .arg(more)
+              .arg(errors));
+}
+
+void TErrorTally::Bank(int CoreNo, const TCoreTest& Test) {
+    for (const TWorkload workload : AllWorkloads)
+        Box(CoreNo)[Index(workload)].Banked += Test.Counts(workload);
+}
+
+RWorkCounts TErrorTally::Counts(int CoreNo, TWorkload Workload, const TCoreTest* Test) const {
+    RWorkCounts counts = Box(CoreNo)[Index(Workload)].Banked;
+    if (Test)
+        counts += Test->Counts(Workload);
+    return counts;
+}
+
+const std::vector<RStressError>& TErrorTally::Details(int CoreNo, TWorkload Workload) const {
+    return Box(CoreNo)[Index(Workload)].Details;
+}
