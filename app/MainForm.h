@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "run/CoreMask.h"
 #include "app/CoreWorkers.h"
 #include "app/SimilarTools.h"
 #include "frame/Form.h"
+#include "run/CoreMask.h"
 
 #include <QRandomGenerator>
-#include <string>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QCheckBox;

@@ -4,12 +4,13 @@
 // the same window without it, and the time from ticking a box to full load on
 // that processor with the monitor running. The 256 processors come from the
 // server fixture, copied so that its counters can move between refreshes.
-#include "run/CoreMonitor.h"
 #include "app/CoreRows.h"
 #include "app/CoreWorkers.h"
 #include "bench/HardwareTree.h"
 #include "bench/SmokeIterations.h"
 #include "controls/VellCheckBox.h"
+#include "run/CoreMonitor.h"
+#include "run/RunSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,11 +73,19 @@ private:
     bool Later = false;
 };
 
+TRunSession::RSetup SessionOver(const std::string& Root, int Boxes, TSpinWorkers* Spin = nullptr) {
+    TRunSession::RSetup setup;
+    setup.Root = Root;
+    setup.Cpus = TRunSession::BoxCpus(Boxes);
+    setup.Spin = Spin;
+    return setup;
+}
+
 // The processor group as the window shows it: 192 boxes (the processors
-// online) in rows, in a scrolling area of the group's size.
+// online) in rows, in a scrolling area of the group's size, drawing a
+// session over the server.
 struct Group {
-    explicit Group(const std::string& root) {
-        TCoreRows::Root = root;
+    explicit Group(const std::string& root) : Session(SessionOver(root, 192)) {
         Rows = new TCoreRows;
         for (int i = 1; i <= 192; ++i) {
             auto* box = new TVellCheckBox(Rows);
@@ -89,6 +98,12 @@ struct Group {
         Area.show();
         QApplication::processEvents();
     }
+    // The session starts sampling and refreshing, and the rows draw it.
+    void Start() {
+        Session.Start();
+        Rows->Draw(Session);
+    }
+    TRunSession Session;
     QScrollArea Area;
     TCoreRows* Rows = nullptr;
 };
@@ -106,14 +121,14 @@ void BM_Refresh256(benchmark::State& state) {
     App();
     Server256 server;
     Group group(server.Root());
-    group.Rows->Start({});
+    group.Start();
     for (auto _ : state) {
         state.PauseTiming();
         server.Step();
         if (state.range(0) == 1)
             QThread::msleep(TCoreMonitor::FullSampleMs);
         state.ResumeTiming();
-        group.Rows->Refresh();
+        group.Session.Refresh();
         group.Area.viewport()->repaint();
     }
 }
@@ -162,12 +177,12 @@ void BM_IdleCost256(benchmark::State& state) {
     Server256 server(state.range(0) == 2);
     Group group(server.Root());
     if (state.range(0) >= 1)
-        group.Rows->Start({});
+        group.Start();
     for (auto _ : state) {
         // The counters move twice a second, as on a live machine, in both runs.
         QTimer counters;
         QObject::connect(&counters, &QTimer::timeout, [&server] { server.Step(); });
-        counters.start(TCoreRows::RefreshMs);
+        counters.start(TRunSession::RefreshMs);
         QEventLoop idle;
         QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
         const double before = ProcessCpuSeconds();
@@ -191,13 +206,16 @@ BENCHMARK(BM_IdleCost256)
 // this machine.
 void BM_TickToFullLoad(benchmark::State& state) {
     App();
-    TCoreRows::Root = std::string("/");
+    TCoreWorkers workers;
+    workers.Create(1);
+    TRunSession::RSetup setup = SessionOver("/", 1, &workers);
+    setup.PinRefused = workers.PinRefused();
+    TRunSession session(setup);
     TCoreRows rows;
     auto* box = new TVellCheckBox(&rows);
     rows.AddBox(box);
-    TCoreWorkers workers;
-    workers.Create(1);
-    rows.Start(workers.PinRefused());
+    session.Start();
+    rows.Draw(session);
     double worst = 0;
     for (auto _ : state) {
         QApplication::processEvents();

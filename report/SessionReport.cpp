@@ -108,9 +108,8 @@ QString TopologyText(const RProcessorSnapshot& Snapshot) {
 
 TSessionReport::TSessionReport(const TRunSession& Session, RReportOptions Base, QObject* Parent)
     : QObject(Parent), FSession(Session), FBase(std::move(Base)) {
-    connect(&Session.Engine(), &TRunController::RunStarted, this, [this] {
-        FStarted = FromTDateTime(FSession.Clock().Now()).toUTC();
-    });
+    connect(&Session.Engine(), &TRunController::RunStarted, this,
+            [this] { FStarted = FromTDateTime(FSession.Clock().Now()).toUTC(); });
     connect(&Session.Engine(), &TRunController::RunEnded, this, &TSessionReport::RunEnded);
 }
 

@@ -51,9 +51,9 @@ bool TCoreCycle::Plan(std::optional<TCycleThreads> Threads, const std::vector<in
         for (const std::vector<int>& step : CoreCycleSteps(cpus, *FRunTopology, *Threads)) {
             std::vector<int> boxes;
             for (const int cpu : step)
-                boxes.push_back(static_cast<int>(std::find(FCpus.begin(), FCpus.end(), cpu) -
-                                                 FCpus.begin()) +
-                                1);
+                boxes.push_back(
+                    static_cast<int>(std::find(FCpus.begin(), FCpus.end(), cpu) - FCpus.begin()) +
+                    1);
             FSteps.push_back(boxes);
         }
     }

@@ -260,8 +260,9 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     const std::size_t key = qHashMulti(
         0, Info ? Info->Id : -1, static_cast<int>(block), Test && Test->PinRefused, Row.Running,
         Test && Test->Waiting, Row.Running ? Row.StateText : QString(), seen.LowKHz.value_or(0),
-        seen.HighKHz.value_or(0), seen.HottestMilliC.value_or(0), Test ? Test->Rate : QString(), Test ? Test->LowShare : QString(),
-        Info ? Info->Package : -2, Info ? Info->Die : -2, Info ? Info->Core : -2,
+        seen.HighKHz.value_or(0), seen.HottestMilliC.value_or(0), Test ? Test->Rate : QString(),
+        Test ? Test->LowShare : QString(), Info ? Info->Package : -2, Info ? Info->Die : -2,
+        Info ? Info->Core : -2,
         Info ? qHashRange(Info->Siblings.begin(), Info->Siblings.end()) : 0);
     if (key == Row.HintKey && !Row.Hint.isEmpty())
         return;

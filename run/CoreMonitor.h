@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "run/QuickPick.h"
 #include "platform/ProcessorMonitor.h"
+#include "run/QuickPick.h"
 #include "run/RunSummary.h"
 
 #include <QString>

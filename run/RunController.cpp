@@ -97,8 +97,7 @@ qint64 TRunController::TestedMs(int CoreNo) const {
 }
 
 RWorkCounts TRunController::Counts(int CoreNo, TWorkload Workload) const {
-    return Valid(CoreNo) ? FTally.Counts(CoreNo, Workload, Core(CoreNo).Test.get())
-                         : RWorkCounts{};
+    return Valid(CoreNo) ? FTally.Counts(CoreNo, Workload, Core(CoreNo).Test.get()) : RWorkCounts{};
 }
 
 const std::vector<RStressError>& TRunController::Details(int CoreNo, TWorkload Workload) const {
@@ -167,8 +166,7 @@ TRunController::THolder TRunController::Wanted(int CoreNo) const {
         return THolder::hoNone;
     if (FOptions.CycleSeconds && !TCoreCycle::Contains(CurrentStep(), CoreNo))
         return THolder::hoNone;
-    return FEnvironment.SpinWorkers() && FOptions.Workload == TWorkload::wlSpin &&
-                   core.Level >= 100
+    return FEnvironment.SpinWorkers() && FOptions.Workload == TWorkload::wlSpin && core.Level >= 100
                ? THolder::hoSpin
                : THolder::hoStress;
 }

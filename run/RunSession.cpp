@@ -40,7 +40,7 @@ float Reading(const std::optional<int>& Value, float Scale) {
 TRunSession::TRunSession(RSetup Setup)
     : FRoot(std::move(Setup.Root)), FCpus(std::move(Setup.Cpus)), FLog(Setup.Log),
       FSpin(Setup.Spin), FPinRefused(std::move(Setup.PinRefused)), FInject(Setup.Inject),
-      FPolling(Setup.Polling),
+      FMakeTest(std::move(Setup.MakeTest)), FPolling(Setup.Polling),
       FClock(Setup.Clock ? *Setup.Clock : SystemClock::Instance()), FMonitor(FRoot),
       FHardware(FRoot, KernelLogBelow(FRoot)),
       FEngine(std::make_unique<TRunController>(static_cast<IRunEnvironment&>(*this), FCpus)),
@@ -237,21 +237,25 @@ std::unique_ptr<TRunHistory> TRunSession::RunHistory(const std::vector<int>& Box
     return history;
 }
 
+void WriteRunLog(TRamLog& Log, TLogVerbLvl Level, const QString& Text) {
+    switch (Level) {
+    case lvErrors:
+        Log.AddError(Text);
+        break;
+    case lvWarnings:
+        Log.AddWarn(Text);
+        break;
+    case lvImportant:
+        Log.AddImpo(Text);
+        break;
+    default:
+        Log.AddInfo(Text);
+    }
+}
+
 void TRunSession::Log(TLogVerbLvl Level, const QString& Text) {
     if (FLog)
-        switch (Level) {
-        case lvErrors:
-            FLog->AddError(Text);
-            break;
-        case lvWarnings:
-            FLog->AddWarn(Text);
-            break;
-        case lvImportant:
-            FLog->AddImpo(Text);
-            break;
-        default:
-            FLog->AddInfo(Text);
-        }
+        WriteRunLog(*FLog, Level, Text);
     emit Logged(Level, Text);
 }
 
@@ -274,6 +278,8 @@ RMachineCheckCount TRunSession::MemoryErrors() const {
 
 std::unique_ptr<TCoreTest> TRunSession::MakeTest(int Cpu, TWorkload Workload, int Level,
                                                  TStopOnError StopOnError) {
+    if (FMakeTest)
+        return FMakeTest(Cpu, Workload, Level, StopOnError);
     return std::make_unique<TStressCoreTest>(Cpu, Workload, Level, StopOnError,
                                              Cpu == FInject.Cpu ? FInject.Every : 0);
 }

@@ -10,11 +10,15 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TRamLog;
+
+// Writes one text of a run to Log at its level.
+void WriteRunLog(TRamLog& Log, TLogVerbLvl Level, const QString& Text);
 
 // One session of tests, as the window and the headless runner both have it:
 // the engine (TRunController) in the world it runs in. It numbers the boxes
@@ -43,13 +47,20 @@ public:
     // Who calls Poll: the session's own timer, or the caller (without an event loop).
     enum class TPolling { poTimer, poCaller };
 
+    // Makes the stress worker of a box (see IRunEnvironment::MakeTest).
+    using TTestMaker = std::function<std::unique_ptr<TCoreTest>(
+        int Cpu, TWorkload Workload, int Level, TStopOnError StopOnError)>;
+
     struct RSetup {
-        std::string Root = "/";  // the system's files are read below it; a fixture in tests
-        std::vector<int> Cpus;   // box k loads processor Cpus[k - 1] (see BoxCpus)
-        TRamLog* Log = nullptr;  // where the run's texts go; nowhere when null
+        std::string Root = "/";       // the system's files are read below it; a fixture in tests
+        std::vector<int> Cpus;        // box k loads processor Cpus[k - 1] (see BoxCpus)
+        TRamLog* Log = nullptr;       // where the run's texts go; nowhere when null
         TSpinWorkers* Spin = nullptr; // the window's spin workers, one per box
         std::vector<int> PinRefused;  // boxes whose spin worker the system would not pin
         RFaultInjection Inject;       // for the stress workers it makes
+        // The stress workers' maker: a worker in this process, pinned and at
+        // the lowest priority, when null.
+        TTestMaker MakeTest;
         const IClock* Clock = nullptr; // the system's when null
         TPolling Polling = TPolling::poTimer;
     };
@@ -68,6 +79,10 @@ public:
     void Start();
     // Does what is due now (see Pace).
     void Poll();
+    // One refresh of the readings now: the rows' figures, a frame of the history.
+    void Refresh();
+    // Reads what the hardware reports now: machine checks into the log.
+    void WatchHardware();
 
     // Box CoreNo was ticked or cleared.
     void Tick(int CoreNo, bool Ticked);
@@ -108,11 +123,9 @@ private:
     TSpinWorkers* SpinWorkers() override { return FSpin; }
 
     void Follow();
-    void Refresh();
     void Act(const RMonitorActions& Actions);
     void ShowWork();
     void ShowWaiting();
-    void WatchHardware();
     void AddFrame();
     bool Due(qint64 NextMs) const;
 
@@ -122,6 +135,7 @@ private:
     TSpinWorkers* const FSpin;
     const std::vector<int> FPinRefused;
     const RFaultInjection FInject;
+    const TTestMaker FMakeTest;
     const TPolling FPolling;
     const IClock& FClock;
     TCoreMonitor FMonitor;
@@ -131,8 +145,8 @@ private:
     std::vector<int> FPackages; // the history's packages, by number
     QTimer FTimer;
     bool FStarted = false;
-    qint64 FStartMs = 0;     // on the steady clock
-    qint64 FRunStartMs = 0;  // on the history's clock
+    qint64 FStartMs = 0;    // on the steady clock
+    qint64 FRunStartMs = 0; // on the history's clock
     qint64 FNextRefreshMs = 0;
     qint64 FNextHardwareMs = 0;
 };

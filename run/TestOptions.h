@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "run/HardwareWatch.h"
 #include "run/CoreCycle.h"
+#include "run/HardwareWatch.h"
 #include "stress/Workload.h"
 
 #include <optional>

@@ -17,7 +17,9 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -173,16 +175,25 @@ int THeadlessRun::Execute() {
     setup.Clock = &FClock;
     setup.Polling = TRunSession::TPolling::poCaller;
     TRunSession session(setup);
-    QObject::connect(&session, &TRunSession::Logged, [this](TLogVerbLvl Level, const QString& Text) {
-        if (Level >= lvImportant)
-            Print(Level == lvErrors ? QStringLiteral("Error: ") + Text : Text);
-    });
+    QObject::connect(
+        &session, &TRunSession::Logged, [this](TLogVerbLvl Level, const QString& Text) {
+            if (Level < lvImportant)
+                return;
+            const QString line = Level == lvErrors ? QStringLiteral("Error: ") + Text : Text;
+            if (FHeld)
+                FHeld->append(line);
+            else
+                Print(line);
+        });
     TSessionReport report(session, FOptions);
     const std::vector<int> boxes = BoxesOf(session.Cpus(), FOptions.Cpus);
 
+    // The opening line comes first in the log and on the output, yet is
+    // printed only once the run has begun: what the hardware reports after
+    // it is the run's. What the start says meanwhile is printed after it.
     const QString opening = OpeningLine(session);
     log.AddInfo(opening);
-    Print(opening);
+    FHeld.emplace();
     session.Start();
     session.SetOptions(FOptions);
     std::vector<int> all(session.Cpus().size());
@@ -191,6 +202,10 @@ int THeadlessRun::Execute() {
     session.Engine().SetLevel(all, FOptions.Level);
     for (int box : boxes)
         session.Tick(box, true);
+    const QStringList held = *std::exchange(FHeld, std::nullopt);
+    Print(opening);
+    for (const QString& line : held)
+        Print(line);
 
     const sigset_t stopSignals = StopSignals();
     const timespec slice{0, std::chrono::nanoseconds(WaitSlice).count()};

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 class TRamLog;
@@ -79,5 +80,6 @@ private:
     const std::string FSystemRoot; // ends with a slash
     const IClock& FClock;
     bool FTerminal = false;
-    QString FMetricsProblem; // the last write's, told once while the run goes on
+    QString FMetricsProblem;          // the last write's, told once while the run goes on
+    std::optional<QStringList> FHeld; // lines said while the run starts, printed after its opening
 };

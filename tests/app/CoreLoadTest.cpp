@@ -3,9 +3,9 @@
 // /proc/stat, which other programs only add to; what the workers themselves
 // did is read from the scheduler's statistics of their threads, which other
 // programs cannot blur.
-#include "run/CoreMask.h"
 #include "app/CoreWorkers.h"
 #include "platform/Processors.h"
+#include "run/CoreMask.h"
 #include "tests/support/LoadMeter.h"
 #include "tests/support/ThreadTimes.h"
 

@@ -7,6 +7,7 @@
 #include "controls/VellCheckBox.h"
 #include "log/RamLog.h"
 #include "run/RunController.h"
+#include "run/RunSession.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/QtPrinters.h"
@@ -62,7 +63,7 @@ TEST_F(CoreRowsTest, RowsShowReadingsAndGreyTheProcessorsThisProgramMayNotUse) {
 
     // The readings, as assistive technology reads them beside the box.
     tree.NextStat();
-    Form->CoreRows()->Refresh();
+    Form->Session()->Refresh();
     QAccessibleInterface* readings = QAccessible::queryAccessibleInterface(RowOfBox(1)->Readings());
     ASSERT_NE(readings, nullptr);
     EXPECT_EQ(readings->role(), QAccessible::StaticText);
@@ -91,7 +92,7 @@ TEST_F(CoreRowsTest, TheHardwaresReportsShowOnTheirRows) {
                "Bank 5: 9000004000010005\n");
     kmsg.close();
     tree.Write("sys/devices/system/cpu/cpu2/thermal_throttle/core_throttle_count", "23\n");
-    rows.WatchHardware();
+    Form->Session()->WatchHardware();
 
     EXPECT_EQ(RowOfBox(2)->StatusText(), "2 corrected machine checks");
     EXPECT_TRUE(RowOfBox(2)->styleSheet().contains("#f4a9a0")) << "not red";
@@ -110,7 +111,7 @@ TEST_F(CoreRowsTest, AnUnreadableHardwareLogIsSaidInTheLog) {
     const QString problem = "hardware error log not readable: No such file or directory";
     const qsizetype before = Log().count(problem);
     Start(FixturePath("vm2").toStdString(), 2);
-    Form->CoreRows()->WatchHardware();
+    Form->Session()->WatchHardware();
     EXPECT_EQ(Log().count(problem), before + 1) << Log().toStdString();
 }
 
@@ -120,13 +121,15 @@ TEST_F(CoreRowsTest, AnUnreadableHardwareLogIsSaidInTheLog) {
 TEST_F(CoreRowsTest, TheTemperatureLimitStopsTheHotProcessorOnly) {
     const TFixtureCopy tree("desktop16");
     Start(tree.RootText(), 16);
-    Form->CoreRows()->SetTempLimit(60);
+    RTestOptions limited = Form->Tests()->Options();
+    limited.MaxTempC = 60;
+    Form->Session()->SetOptions(limited);
     Box(1)->click();
     Box(5)->click();
     // The hottest reading of a test comes with the first full sample after it began.
     for (int i = 0; i < 40 && Box(1)->isChecked(); ++i) {
         QThread::msleep(50);
-        Form->CoreRows()->Refresh();
+        Form->Session()->Refresh();
         Form->Tests()->Poll();
     }
     EXPECT_FALSE(Box(1)->isChecked());
@@ -136,7 +139,7 @@ TEST_F(CoreRowsTest, TheTemperatureLimitStopsTheHotProcessorOnly) {
         << Log().toStdString();
     EXPECT_TRUE(Box(5)->isChecked());
     // The row's hint tells what the run engine read of its test.
-    Form->CoreRows()->Refresh();
+    Form->Session()->Refresh();
     EXPECT_TRUE(RowOfBox(5)->toolTip().contains(
         "Since the test began: clock 4.00 GHz to 4.00 GHz, hottest 58 \u00b0C."))
         << RowOfBox(5)->toolTip().toStdString();
@@ -195,7 +198,7 @@ TEST_F(CoreRowsTest, AProcessorGoingOfflineWhileTestedHasItsWorkerStoppedWithAWa
     ASSERT_EQ(Suspends(2), 0);
 
     tree.Write("sys/devices/system/cpu/online", "0\n");
-    Form->CoreRows()->Refresh();
+    Form->Session()->Refresh();
     EXPECT_FALSE(Box(2)->isChecked());
     EXPECT_FALSE(Box(2)->isEnabled());
     EXPECT_EQ(Suspends(2), 1);
@@ -208,7 +211,7 @@ TEST_F(CoreRowsTest, AProcessorGoingOfflineWhileTestedHasItsWorkerStoppedWithAWa
 
     // Back online: tickable again, its worker pinned anew.
     tree.Write("sys/devices/system/cpu/online", "0-1\n");
-    Form->CoreRows()->Refresh();
+    Form->Session()->Refresh();
     EXPECT_TRUE(Box(2)->isEnabled());
 }
 
@@ -217,13 +220,13 @@ TEST_F(CoreRowsTest, ARefusedPinIsShownInTheRowAndLogged) {
     const int online = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     Start("/", online + 1);
     EXPECT_EQ(Form->Workers().PinRefused(), std::vector<int>{online + 1});
-    const RCoreRowView* row = Form->CoreRows()->Monitor().RowOf(online + 1);
+    const RCoreRowView* row = Form->Session()->Monitor().RowOf(online + 1);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->StateText, "not pinned");
     EXPECT_TRUE(Box(online + 1)->toolTip().contains("refused to pin"));
     EXPECT_TRUE(
         Log().contains(QString("Core %1: the system refused to pin its worker").arg(online + 1)));
-    EXPECT_EQ(Form->CoreRows()->Monitor().RowOf(1)->StateText, "");
+    EXPECT_EQ(Form->Session()->Monitor().RowOf(1)->StateText, "");
 }
 
 // A real restricted affinity, set in a child process before the window starts.

@@ -72,7 +72,8 @@ TEST(GraphsForm, ShowsTheChosenLinesNamedAndSummarised) {
     form.lstCores->item(2)->setCheckState(Qt::Checked);
     ASSERT_EQ(form.Plot(TGraphLines::gcLoad)->Lines().size(), 3u);
     EXPECT_EQ(Line(form, TGraphLines::gcLoad, 2), QPolygonF(QList<QPointF>{{0, 75}, {0.5, 25}}));
-    EXPECT_EQ(Line(form, TGraphLines::gcClock, 2), QPolygonF(QList<QPointF>{{0, 2025}, {0.5, 2075}}));
+    EXPECT_EQ(Line(form, TGraphLines::gcClock, 2),
+              QPolygonF(QList<QPointF>{{0, 2025}, {0.5, 2075}}));
     Append(*history, 1000, 0.5F);
     form.Update();
     EXPECT_EQ(Line(form, TGraphLines::gcLoad, 2).back(), QPointF(1, 50));
@@ -99,7 +100,8 @@ TEST(GraphLines, KeepEachColumnsLowestAndHighestInOrder) {
     lines.Plot(history, TGraphLines::PerProcessor({"Core 1"}), 0, 8000, 2);
     EXPECT_EQ(lines.Points(0, TGraphLines::gcLoad),
               QPolygonF(QList<QPointF>{{1, 100}, {2, 25}, {4, 75}, {6, 0}}));
-    EXPECT_EQ(lines.Points(0, TGraphLines::gcClock), QPolygonF(QList<QPointF>{{0, 1000}, {4, 1000}}));
+    EXPECT_EQ(lines.Points(0, TGraphLines::gcClock),
+              QPolygonF(QList<QPointF>{{0, 1000}, {4, 1000}}));
     EXPECT_EQ(lines.Low(TGraphLines::gcLoad), 0);
     EXPECT_EQ(lines.High(TGraphLines::gcLoad), 100);
     lines.Plot(history, TGraphLines::PerProcessor({"Core 1"}), 2500, 4000, 100);

@@ -3,8 +3,8 @@
 
 #include "app/CoreRows.h"
 #include "app/MainForm.h"
-#include "run/RunController.h"
 #include "controls/VellCheckBox.h"
+#include "run/RunController.h"
 #include "tests/support/FakeFileDialogs.h"
 #include "tests/support/FakeLauncher.h"
 #include "tests/support/FakeMessageBoxes.h"
@@ -26,7 +26,7 @@ inline void DeliverLateInit(TMainForm& form) {
 
 // The main window under test: it never draws the one-in-fifty visit by chance,
 // message boxes, launches and file dialogs are faked, and every static hook a
-// test sets (processor count, random draw, system root, minute length) is put
+// test sets (processor count, random draw, system root, session clock) is put
 // back as it was found, so no test leaks into the next.
 class MainFormFixture : public testing::Test {
 protected:
@@ -38,8 +38,8 @@ protected:
         Form.reset();
         TMainForm::CoreCountSource = FCoreCountSource;
         TMainForm::RandomDraw = FRandomDraw;
-        TCoreRows::Root.swap(FRoot);
-        TRunController::MinuteMs = FMinuteMs;
+        TMainForm::SystemRoot.swap(FRoot);
+        TMainForm::SessionClock = FSessionClock;
     }
 
     // A window that has been through its late initialization with a chosen
@@ -48,7 +48,7 @@ protected:
     // text to a string makes GCC 12 at -O3 warn of an overlapping copy that
     // cannot happen (-Wrestrict), which -Werror would make fatal.
     void Start(int cores, std::string root = "/") {
-        TCoreRows::Root.swap(root);
+        TMainForm::SystemRoot.swap(root);
         TMainForm::CoreCountSource = [cores] { return cores; };
         Form = std::make_unique<TMainForm>();
         ::DeliverLateInit(*Form);
@@ -70,6 +70,6 @@ protected:
 private:
     const std::function<int()> FCoreCountSource = TMainForm::CoreCountSource;
     const std::function<int()> FRandomDraw = TMainForm::RandomDraw;
-    std::string FRoot = TCoreRows::Root;
-    const qint64 FMinuteMs = TRunController::MinuteMs;
+    std::string FRoot = TMainForm::SystemRoot;
+    const IClock* const FSessionClock = TMainForm::SessionClock;
 };

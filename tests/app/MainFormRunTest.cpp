@@ -14,6 +14,7 @@
 #include "system/MessageBoxes.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/app/WorkerWait.h"
+#include "tests/log/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAccessible>
@@ -56,8 +57,8 @@ protected:
     }
 
     void Start() {
+        TMainForm::SessionClock = &Clock;
         MainFormFixture::Start(2);
-        Form->Tests()->Now = [this] { return Clock; };
     }
     // "Core k (cpuN)".
     static QString Name(int core) {
@@ -79,14 +80,16 @@ protected:
         return done();
     }
     // Runs the event loop until Done, which box CoreNo's stress worker brings
-    // about; how long that may take is judged by WorkerWait.
+    // about; how long that may take is judged by WorkerWait. The session's
+    // clock stands still, so its refreshes come from here.
     template <class F> testing::AssertionResult WaitOnWorker(int CoreNo, F done) {
-        return WorkerWait::Until(*Form->Tests(), CoreNo, done, [] {
+        return WorkerWait::Until(*Form->Tests(), CoreNo, done, [this] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            Form->Session()->Refresh();
         });
     }
 
-    qint64 Clock = 0;
+    TManualClock Clock;
 };
 
 } // namespace
@@ -125,7 +128,7 @@ TEST_F(MainFormRun, TheOptionsSitBetweenTheProcessorsAndTheLogoAndAreKept) {
     Form.reset();
     Start();
     EXPECT_EQ(Options().cmbWorkload->currentText(), "Floating point");
-    EXPECT_EQ(Form->Tests()->Workload(), TWorkload::wlFloat);
+    EXPECT_EQ(Form->Tests()->Options().Workload, TWorkload::wlFloat);
     EXPECT_TRUE(Options().chkStopOnError->isChecked());
     EXPECT_EQ(Options().spnLoad->Value(), 70);
     EXPECT_FALSE(Options().chkLoadAll->isChecked());
@@ -216,10 +219,10 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     Options().spnRunFor->SetValue(2);
     Box(1)->click();
     Box(2)->click();
-    Clock += 119'999;
+    Clock.AdvanceMs(119'999);
     Form->Tests()->Poll();
     EXPECT_TRUE(Box(1)->isChecked()) << "the time was up early";
-    Clock += 1;
+    Clock.AdvanceMs(1);
     ASSERT_TRUE(WaitFor([&] { return !Boxes.Boxes.isEmpty(); }));
     EXPECT_FALSE(Box(1)->isChecked());
     EXPECT_FALSE(Box(2)->isChecked());
@@ -257,9 +260,9 @@ TEST_F(MainFormRun, SaveReportWritesTheRunsHtmlReportNamingTheFailingProcessor) 
     ASSERT_TRUE(WaitFor([&] { return Row(1)->Errors() > 0; }));
     for (int refresh = 0; refresh < 3; ++refresh) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
-        Form->CoreRows()->Refresh();
+        Form->Session()->Refresh();
     }
-    Clock += 60'000;
+    Clock.AdvanceMs(60'000);
     Form->Tests()->Poll();
     ASSERT_TRUE(WaitFor([&] { return !Boxes.Boxes.isEmpty(); }));
     ASSERT_TRUE(Form->btnSaveReport->isEnabled());
@@ -308,7 +311,8 @@ TEST_F(MainFormRun, TheCycleHighlightsTheCoreUnderTest) {
     EXPECT_FALSE(Row(2)->Current());
     EXPECT_EQ(Form->Tests()->CurrentStep(), std::vector<int>{1});
     // The box waiting for its turn shows no test time, from the next refresh on.
-    EXPECT_TRUE(WaitFor([&] { return Row(1)->Readings()->ReadingsText().contains("running"); }));
+    Form->Session()->Refresh();
+    EXPECT_TRUE(Row(1)->Readings()->ReadingsText().contains("running"));
     EXPECT_FALSE(Row(2)->Readings()->ReadingsText().contains("running"))
         << Row(2)->Readings()->ReadingsText().toStdString();
     EXPECT_TRUE(Row(2)->toolTip().contains("Waiting for its turn in the cycle."));

@@ -8,6 +8,7 @@
 #include "controls/VellCheckBox.h"
 #include "platform/EPlatformError.h"
 #include "platform/XdgAutoStart.h"
+#include "run/RunSession.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
@@ -80,7 +81,7 @@ TEST_F(MainFormTest, GraphsShowTheTickedBoxesAndFollowTheRefreshes) {
             shown << Form->Graphs()->lstCores->item(row)->text();
     EXPECT_EQ(shown, QStringList({"Core 2"}));
     const std::size_t before = Form->History().Frames();
-    Form->CoreRows()->Refresh();
+    Form->Session()->Refresh();
     EXPECT_EQ(Form->History().Frames(), before + 1);
     Box(2)->click();
 }

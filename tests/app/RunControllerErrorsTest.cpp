@@ -5,7 +5,7 @@
 
 TEST_F(RunControllerTest, AWrongResultCountsOnItsProcessorOnlyAndIsLogged) {
     Make({Cpus[1], 3});
-    Run->SetWorkload(TWorkload::wlInteger);
+    Change([](RTestOptions& o) { o.Workload = TWorkload::wlInteger; });
     Run->Tick(1, true);
     Run->Tick(2, true);
     ASSERT_TRUE(PollUntil(2, [&] { return Run->Errors(2) > 0; }));
@@ -41,11 +41,11 @@ TEST_F(RunControllerTest, StopOnErrorClearsTheFailingBoxOnly) {
         Run.reset();
         Classic.Shutdown();
         Make({Cpus[0], 2});
-        Run->SetStopOnError(before);
-        Run->SetWorkload(TWorkload::wlFloat);
+        Change([&](RTestOptions& o) { o.StopOnError = before; });
+        Change([](RTestOptions& o) { o.Workload = TWorkload::wlFloat; });
         Run->Tick(1, true);
         Run->Tick(2, true);
-        Run->SetStopOnError(true);
+        Change([&](RTestOptions& o) { o.StopOnError = true; });
         ASSERT_TRUE(PollUntil(1, [&] { return !Cleared.empty(); })) << before;
         EXPECT_EQ(Cleared, std::vector<int>{1});
         EXPECT_EQ(Run->TestOf(1), nullptr);
@@ -66,10 +66,10 @@ TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
         Run.reset();
         Classic.Shutdown();
         Make({Cpus[0], 200});
-        Run->SetStopOnError(true);
-        Run->SetWorkload(TWorkload::wlFloat);
+        Change([&](RTestOptions& o) { o.StopOnError = true; });
+        Change([](RTestOptions& o) { o.Workload = TWorkload::wlFloat; });
         Run->Tick(1, true);
-        Run->SetStopOnError(false);
+        Change([&](RTestOptions& o) { o.StopOnError = false; });
         const TCoreTest* test = Run->TestOf(1);
         ASSERT_NE(test, nullptr);
         ASSERT_TRUE(PollUntil(1, [&] { return Run->Errors(1) >= 2 || Run->StoppedOnError(1); }));
@@ -85,8 +85,8 @@ TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
 // Errors that stop the last test running end the run with its summary.
 TEST_F(RunControllerTest, ARunEndedByErrorsIsSummedUp) {
     Make({Cpus[0], 2});
-    Run->SetStopOnError(true);
-    Run->SetWorkload(TWorkload::wlInteger);
+    Change([&](RTestOptions& o) { o.StopOnError = true; });
+    Change([](RTestOptions& o) { o.Workload = TWorkload::wlInteger; });
     Run->Tick(1, true);
     ASSERT_TRUE(PollUntil(1, [&] { return !Ended.isEmpty(); }));
     EXPECT_EQ(Cleared, std::vector<int>{1});

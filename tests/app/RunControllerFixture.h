@@ -5,7 +5,10 @@
 #include "log/RamLog.h"
 #include "platform/Processors.h"
 #include "run/RunController.h"
+#include "run/RunSession.h"
+#include "run/StressCoreTest.h"
 #include "tests/app/WorkerWait.h"
+#include "tests/run/FakeEnvironment.h"
 #include "tests/support/main/TestAppData.h"
 
 #include <QCoreApplication>
@@ -29,7 +32,24 @@ inline RProcessorSnapshot Topology(const std::vector<int>& cpus, bool siblings) 
     return snapshot;
 }
 
-// A controller over the window's spin workers for the first two online
+// The fake environment with real workers: the window's spin workers and
+// stress workers in this process, the texts in the application's log too.
+class TWorkerEnvironment final : public TFakeEnvironment {
+public:
+    void Log(TLogVerbLvl Level, const QString& Text) override {
+        TFakeEnvironment::Log(Level, Text);
+        WriteRunLog(*AppData->RamLog, Level, Text);
+    }
+    std::unique_ptr<TCoreTest> MakeTest(int Cpu, TWorkload Workload, int Level,
+                                        TStopOnError StopOnError) override {
+        return std::make_unique<TStressCoreTest>(Cpu, Workload, Level, StopOnError,
+                                                 Cpu == Inject.Cpu ? Inject.Every : 0);
+    }
+
+    RFaultInjection Inject;
+};
+
+// An engine over the window's spin workers for the first two online
 // processors, on a clock the test moves.
 class RunControllerTest : public testing::Test {
 protected:
@@ -40,30 +60,19 @@ protected:
         if (Cpus.size() < 2)
             GTEST_SKIP() << "needs two online processors";
         Cpus.resize(2);
-        TRunController::MinuteMs = 1000;
     }
     void TearDown() override {
         Run.reset();
         Classic.Shutdown();
-        TRunController::MinuteMs = 60000;
     }
 
-    // A controller with what it signals recorded.
+    // An engine with what it signals recorded.
     void Make(RFaultInjection inject = {}, bool siblings = false) {
         Classic.Create(2);
-        Run = std::make_unique<TRunController>(
-            &Classic, Cpus, [this, siblings] { return Topology(Cpus, siblings); }, inject);
-        Run->Now = [this] { return Clock; };
-        Run->Log = [](TLogVerbLvl level, const QString& text) {
-            if (level == lvErrors)
-                AppData->LogError(text);
-            else if (level == lvWarnings)
-                AppData->LogWarn(text);
-            else if (level == lvImportant)
-                AppData->LogImpo(text);
-            else
-                AppData->LogInfo(text);
-        };
+        Env.Spin = &Classic;
+        Env.Inject = inject;
+        Env.Snapshot = Topology(Cpus, siblings);
+        Run = std::make_unique<TRunController>(Env, Cpus);
         Changed.clear();
         Cleared.clear();
         Ended.clear();
@@ -77,10 +86,16 @@ protected:
         QObject::connect(Run.get(), &TRunController::StepChanged,
                          [this](const QList<int>& cores) { Steps << cores; });
     }
+    // Changes the engine's options as the window's panel would.
+    template <class F> void Change(F change) {
+        RTestOptions options = Run->Options();
+        change(options);
+        Run->SetOptions(options);
+    }
     int Suspends(int core) const {
         return Classic.Threads().at(static_cast<std::size_t>(core - 1))->SuspendCount();
     }
-    // Polls as the timer would until Done, which box CoreNo's stress worker
+    // Polls as the session would until Done, which box CoreNo's stress worker
     // brings about; how long that may take is judged by WorkerWait.
     template <class F> testing::AssertionResult PollUntil(int CoreNo, F done) {
         return WorkerWait::Until(*Run, CoreNo, done, [this] {
@@ -91,8 +106,8 @@ protected:
 
     std::vector<int> Cpus;
     TCoreWorkers Classic;
+    TWorkerEnvironment Env;
     std::unique_ptr<TRunController> Run;
-    qint64 Clock = 0;
     std::vector<std::pair<int, quint64>> Changed;
     std::vector<int> Cleared;
     QStringList Ended;

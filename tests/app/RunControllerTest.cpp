@@ -12,14 +12,14 @@ TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressW
     EXPECT_EQ(Run->TestOf(1), nullptr);
 
     // Live switches: the spin worker is suspended again, a stress worker takes over.
-    Run->SetWorkload(TWorkload::wlFloat);
+    Change([](RTestOptions& o) { o.Workload = TWorkload::wlFloat; });
     EXPECT_EQ(Suspends(1), 1);
     ASSERT_NE(Run->TestOf(1), nullptr);
-    Run->SetWorkload(TWorkload::wlMemory);
+    Change([](RTestOptions& o) { o.Workload = TWorkload::wlMemory; });
     EXPECT_EQ(Run->TestOf(1)->Workload(), TWorkload::wlMemory);
 
     // A level below 100 % needs the stress worker even for Spin.
-    Run->SetWorkload(TWorkload::wlSpin);
+    Change([](RTestOptions& o) { o.Workload = TWorkload::wlSpin; });
     EXPECT_EQ(Suspends(1), 0);
     Run->SetLevel({1}, 44);
     EXPECT_EQ(Run->Level(1), 40);
@@ -39,25 +39,25 @@ TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressW
 
 TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
     Make();
-    TRunController::RReading now{2'000'000, 71'400};
-    Run->Reading = [&now](int core) { return core == 1 ? now : TRunController::RReading{}; };
-    Run->SetRunMinutes(1.5);
+    IRunEnvironment::RReading now{2'000'000, 71'400};
+    Env.Readings[1] = now;
+    Change([](RTestOptions& o) { o.DurationSeconds = 1.5; });
     Run->Tick(1, true);
-    Clock = 500;
-    Run->SetWorkload(TWorkload::wlInteger);
+    Env.Advance(500);
+    Change([](RTestOptions& o) { o.Workload = TWorkload::wlInteger; });
     Run->Tick(2, true);
-    Clock = 1499;
+    Env.Advance(999);
     Run->Poll();
     EXPECT_TRUE(Ended.isEmpty());
-    now = {3'500'000, 60'000};
-    Clock = 1500;
+    Env.Readings[1] = {3'500'000, 60'000};
+    Env.Advance(1);
     Run->Poll();
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Cleared, (std::vector<int>{1, 2}));
     EXPECT_FALSE(Run->Running());
     EXPECT_EQ(Suspends(1), 1);
     EXPECT_EQ(Run->TestOf(2), nullptr);
-    // Minutes of 1 s each: the whole run, then per box.
+    // The whole run, then per box.
     const QString one = QString("Core 1 (cpu%1)").arg(Cpus[0]);
     const QString two = QString("Core 2 (cpu%1)").arg(Cpus[1]);
     ASSERT_EQ(Ended.front().split('\n').size(), 3) << Ended.front().toStdString();
@@ -77,14 +77,14 @@ TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
 
 TEST_F(RunControllerTest, TheCycleTestsOneCoreAtATimeRoundAndRound) {
     Make();
-    Run->SetCycle(true, 2, TCycleThreads::ctFirstThread);
+    Change([](RTestOptions& o) { o.CycleSeconds = 2; });
     Run->Tick(1, true);
     Run->Tick(2, true);
     EXPECT_EQ(Run->CurrentStep(), std::vector<int>{1});
     EXPECT_EQ(Suspends(1), 0);
     EXPECT_EQ(Suspends(2), 1);
     for (const int next : {2, 1, 2}) {
-        Clock += 2000;
+        Env.Advance(2000);
         Run->Poll();
         EXPECT_EQ(Run->CurrentStep(), std::vector<int>{next});
         EXPECT_EQ(Suspends(next), 0);
@@ -104,15 +104,17 @@ TEST_F(RunControllerTest, TheCycleTestsOneCoreAtATimeRoundAndRound) {
 
 TEST_F(RunControllerTest, ACycleWithBothThreadsTestsACoresThreadsTogetherAndSumsThemUp) {
     Make({}, true);
-    Run->SetRunMinutes(3);
-    Run->SetCycle(true, 1, TCycleThreads::ctFirstThread);
+    Change([](RTestOptions& o) {
+        o.DurationSeconds = 3;
+        o.CycleSeconds = 1;
+    });
     Run->Tick(1, true);
     Run->Tick(2, true);
     EXPECT_EQ(Run->CurrentStep(), std::vector<int>{1}) << "one step: the core's first thread";
-    Run->SetCycle(true, 1, TCycleThreads::ctAllThreads);
+    Change([](RTestOptions& o) { o.CycleThreads = TCycleThreads::ctAllThreads; });
     EXPECT_EQ(Run->CurrentStep(), (std::vector<int>{1, 2}));
     EXPECT_EQ(Suspends(2), 0);
-    Clock = 3000;
+    Env.Advance(3000);
     Run->Poll();
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Ended.front(), QString("Test run of 0:03.\nCore 1 (cpu%1) + Core 2 (cpu%2): tested "

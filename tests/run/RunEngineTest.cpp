@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
-#include "run/SpinWorkers.h"
-#include "tests/run/FakeCoreTest.h"
+#include "tests/run/FakeEnvironment.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,13 +9,6 @@
 #include <map>
 
 namespace {
-
-// Records what the window would do with its spin workers.
-class TSpinSpy final : public TSpinWorkers {
-public:
-    void Run(int CoreNo, bool Run) override { Calls.emplace_back(CoreNo, Run); }
-    std::vector<std::pair<int, bool>> Calls;
-};
 
 RProcessorSnapshot TwoCores(const std::vector<int>& Cpus) {
     RProcessorSnapshot snapshot;
@@ -31,7 +23,8 @@ RProcessorSnapshot TwoCores(const std::vector<int>& Cpus) {
 }
 
 // An engine over boxes 1 and 2 loading processors 4 and 6 (so box and
-// processor numbers differ), with fake workers, a fake clock and the log kept.
+// processor numbers differ), in a fake environment: fake workers, a clock the
+// test moves, the log kept.
 class RunEngine : public testing::Test {
 protected:
     void SetUp() override {
@@ -43,36 +36,52 @@ protected:
         }
     }
     void Make(TSpinWorkers* spin = nullptr) {
-        Engine = std::make_unique<TRunController>(spin, Cpus, [this] { return TwoCores(Cpus); });
-        Engine->Now = [this] { return Clock; };
-        Engine->Log = [this](TLogVerbLvl level, const QString& text) {
-            Lines << QString::number(level) + " " + text;
-        };
-        Engine->MakeTest = [this](int cpu, TWorkload workload, int level, TStopOnError stop) {
-            auto state = std::make_shared<RFakeState>();
-            state->Cpu = cpu;
-            state->Workload = workload;
-            state->Level = level;
-            state->StopOnError = stop;
-            Made.push_back(state);
-            return std::make_unique<TFakeCoreTest>(state);
-        };
+        Env.Spin = spin;
+        Env.Snapshot = TwoCores(Cpus);
+        Engine = std::make_unique<TRunController>(Env, Cpus);
         QObject::connect(Engine.get(), &TRunController::RunEnded,
                          [this](const QString& text) { Ended << text; });
     }
-    QStringList LinesWith(const QString& part) const { return Lines.filter(part); }
+    // Changes the engine's options as the window's panel would.
+    template <class F> void Change(F change) {
+        RTestOptions options = Engine->Options();
+        change(options);
+        Engine->SetOptions(options);
+    }
+    void SetWorkload(TWorkload Workload) {
+        Change([&](RTestOptions& o) { o.Workload = Workload; });
+    }
+    void SetStopOnError(bool Stop) {
+        Change([&](RTestOptions& o) { o.StopOnError = Stop; });
+    }
+    void SetDuration(double Seconds) {
+        Change([&](RTestOptions& o) { o.DurationSeconds = Seconds; });
+    }
+    void SetCycle(double Seconds, TCycleThreads Threads) {
+        Change([&](RTestOptions& o) {
+            o.CycleSeconds = Seconds;
+            o.CycleThreads = Threads;
+        });
+    }
+    void SetTempLimit(int Celsius) {
+        Change([&](RTestOptions& o) { o.MaxTempC = Celsius; });
+    }
+    void SetCorrected(TCorrectedErrors Corrected) {
+        Change([&](RTestOptions& o) { o.Corrected = Corrected; });
+    }
+    QStringList LinesWith(const QString& part) const { return Env.LinesWith(part); }
 
     std::vector<int> Cpus{4, 6};
+    TFakeEnvironment Env;
     std::unique_ptr<TRunController> Engine;
-    std::vector<std::shared_ptr<RFakeState>> Made;
-    qint64 Clock = 1000;
-    QStringList Lines;
+    std::vector<std::shared_ptr<RFakeState>>& Made = Env.Made;
+    QStringList& Lines = Env.Lines;
     QStringList Ended;
 };
 
 TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
     Make();
-    Engine->SetWorkload(TWorkload::wlInteger);
+    SetWorkload(TWorkload::wlInteger);
     Engine->Tick(2, true);
     ASSERT_EQ(Made.size(), 1u);
     EXPECT_EQ(Made[0]->Cpu, 6);
@@ -89,7 +98,7 @@ TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 0:00, Integer, 1 error."))
         << Ended[0].toStdString();
-    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enInterrupted);
+    EXPECT_EQ(Engine->LastEnd(), TRunEnd::reSignal);
 }
 
 // Past the bound, each box and workload gets one line of how many more, at
@@ -97,7 +106,7 @@ TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
 TEST_F(RunEngine, WrongResultsPastTheBoundAreCountedAndToldOncePerSecond) {
     Make();
     const int bound = TRunController::DetailedErrors;
-    Engine->SetWorkload(TWorkload::wlFloat);
+    SetWorkload(TWorkload::wlFloat);
     Engine->Tick(1, true);
     RFakeState& worker = *Made.at(0);
     worker.Find(static_cast<std::uint64_t>(bound) + 10);
@@ -112,11 +121,11 @@ TEST_F(RunEngine, WrongResultsPastTheBoundAreCountedAndToldOncePerSecond) {
                            .arg(bound + 10));
 
     worker.Find(5);
-    Clock += 999;
+    Env.Advance(999);
     Engine->Poll();
     EXPECT_EQ(LinesWith("more wrong results").size(), 1) << "told again within a second";
     EXPECT_EQ(Engine->Errors(1), static_cast<std::uint64_t>(bound) + 15);
-    Clock += 1;
+    Env.Advance(1);
     Engine->Poll();
     more = LinesWith("more wrong results");
     ASSERT_EQ(more.size(), 2);
@@ -125,7 +134,7 @@ TEST_F(RunEngine, WrongResultsPastTheBoundAreCountedAndToldOncePerSecond) {
     EXPECT_EQ(LinesWith("more wrong results").size(), 2) << "told with nothing new";
 
     // A live switch: the new workload is detailed from its own first error.
-    Engine->SetWorkload(TWorkload::wlMemory);
+    SetWorkload(TWorkload::wlMemory);
     EXPECT_EQ(Made.size(), 1u) << "the worker switches, it is not replaced";
     worker.Find(3);
     worker.Find(0);
@@ -154,7 +163,7 @@ TEST_F(RunEngine, WrongResultsPastTheBoundAreCountedAndToldOncePerSecond) {
 TEST_F(RunEngine, ACountAheadOfItsDetailsIsNotToldAsUndetailed) {
     Make();
     const int bound = TRunController::DetailedErrors;
-    Engine->SetWorkload(TWorkload::wlInteger);
+    SetWorkload(TWorkload::wlInteger);
     Engine->Tick(1, true);
     RFakeState& worker = *Made.at(0);
     worker.Find(static_cast<std::uint64_t>(bound));
@@ -173,20 +182,20 @@ TEST_F(RunEngine, ACountAheadOfItsDetailsIsNotToldAsUndetailed) {
 
 TEST_F(RunEngine, TheTimeLimitEndsTheRunOnTheEnginesClock) {
     Make();
-    Engine->SetWorkload(TWorkload::wlInteger);
-    Engine->SetRunMinutes(2);
+    SetWorkload(TWorkload::wlInteger);
+    SetDuration(120);
     Engine->Tick(1, true);
     Engine->Tick(2, true);
     Made[0]->Counts[static_cast<std::size_t>(TWorkload::wlInteger)] = {10, 0, 30'000'000'000,
                                                                        10'000'000'000};
-    Clock += 119'999;
+    Env.Advance(119'999);
     Engine->Poll();
     EXPECT_TRUE(Ended.isEmpty());
-    Clock += 1;
+    Env.Advance(1);
     Engine->Poll();
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_FALSE(Engine->Running());
-    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enTimeUp);
+    EXPECT_EQ(Engine->LastEnd(), TRunEnd::reDuration);
     EXPECT_TRUE(Made[0]->Waited && Made[1]->Waited);
     EXPECT_EQ(Ended[0], "Test run of 2:00.\n"
                         "Core 1 (cpu4): tested 2:00, Integer at 3.00 Gop/s, 0 errors.\n"
@@ -196,17 +205,17 @@ TEST_F(RunEngine, TheTimeLimitEndsTheRunOnTheEnginesClock) {
 
 TEST_F(RunEngine, TheCycleMovesOnOnTheEnginesClock) {
     Make();
-    Engine->SetWorkload(TWorkload::wlMemory);
-    Engine->SetCycle(true, 0.5, TCycleThreads::ctFirstThread);
+    SetWorkload(TWorkload::wlMemory);
+    SetCycle(30, TCycleThreads::ctFirstThread);
     Engine->Tick(1, true);
     Engine->Tick(2, true);
     EXPECT_EQ(Engine->CurrentStep(), std::vector<int>{1});
     ASSERT_EQ(Made.size(), 1u);
     for (const int next : {2, 1}) {
-        Clock += 29'999;
+        Env.Advance(29'999);
         Engine->Poll();
         EXPECT_NE(Engine->CurrentStep(), std::vector<int>{next});
-        Clock += 1;
+        Env.Advance(1);
         Engine->Poll();
         EXPECT_EQ(Engine->CurrentStep(), std::vector<int>{next});
         EXPECT_TRUE(Made.back()->Started);
@@ -229,7 +238,7 @@ TEST_F(RunEngine, SpinAtFullLoadUsesTheSpinWorkersAndChecksNothing) {
     EXPECT_EQ(Made[0]->Workload, TWorkload::wlSpin);
     EXPECT_EQ(Made[0]->Level, 50);
     EXPECT_EQ(spin.Calls.back(), std::make_pair(1, false));
-    Clock += 3000;
+    Env.Advance(3000);
     Engine->Interrupt();
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Ended[0], "Test run of 0:03.\nCore 1 (cpu4): tested 0:03, Spin, nothing checked.");
@@ -244,8 +253,8 @@ TEST_F(RunEngine, SpinAtFullLoadUsesTheSpinWorkersAndChecksNothing) {
 
 TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
     Make();
-    Engine->SetWorkload(TWorkload::wlInteger);
-    Engine->SetStopOnError(true);
+    SetWorkload(TWorkload::wlInteger);
+    SetStopOnError(true);
     Engine->Tick(1, true);
     Engine->Tick(2, true);
     Made[1]->Find(1);
@@ -258,7 +267,7 @@ TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
     Made[0]->Find(2);
     Engine->Poll();
     EXPECT_FALSE(Engine->Running());
-    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enErrors);
+    EXPECT_EQ(Engine->LastEnd(), TRunEnd::reStopped);
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_EQ(Engine->Errors(1), 2u);
 }
@@ -269,23 +278,22 @@ TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
 // waiting is not stopped for a reading that is not its test's.
 TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
     Make();
-    std::map<int, int> hottest{{1, 70000}, {2, 70000}};
-    Engine->Reading = [&hottest](int core) {
-        return TRunController::RReading{std::nullopt, hottest[core]};
-    };
+    const auto hottest = [this](int core, int milliC) { Env.Readings[core].TempMilliC = milliC; };
+    hottest(1, 70000);
+    hottest(2, 70000);
     QList<int> cleared;
     QObject::connect(Engine.get(), &TRunController::ClearAsked,
                      [&cleared](int core) { cleared << core; });
-    Engine->SetWorkload(TWorkload::wlInteger);
-    Engine->SetTempLimit(90);
+    SetWorkload(TWorkload::wlInteger);
+    SetTempLimit(90);
     Engine->Tick(1, true);
     Engine->Tick(2, true);
-    hottest[2] = 90000; // at the limit is not past it
+    hottest(2, 90000); // at the limit is not past it
     Engine->Poll();
     EXPECT_TRUE(cleared.isEmpty());
 
-    hottest[2] = 91400;
-    Clock += 30000;
+    hottest(2, 91400);
+    Env.Advance(30000);
     Engine->Poll();
     EXPECT_EQ(cleared, QList<int>{2});
     EXPECT_TRUE(Made[1]->Waited);
@@ -298,11 +306,11 @@ TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
         << Lines.join('\n').toStdString();
     EXPECT_TRUE(Engine->Running());
 
-    hottest[1] = 95000;
-    Clock += 30000;
+    hottest(1, 95000);
+    Env.Advance(30000);
     Engine->Poll();
     EXPECT_FALSE(Engine->Running());
-    EXPECT_EQ(Engine->LastEnd(), TRunController::TEnd::enErrors);
+    EXPECT_EQ(Engine->LastEnd(), TRunEnd::reStopped);
     ASSERT_EQ(Ended.size(), 1);
     EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 0:30, Integer, 0 errors, stopped at 91 "
                                   "\u00b0C, hottest 91 \u00b0C."))
@@ -311,8 +319,9 @@ TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
         << Ended[0].toStdString();
 
     // A new run starts with no stop noted; the cycle's waiting box is left alone.
-    Engine->SetCycle(true, 1, TCycleThreads::ctAllThreads);
-    hottest = {{1, 60000}, {2, 99000}};
+    SetCycle(60, TCycleThreads::ctAllThreads);
+    hottest(1, 60000);
+    hottest(2, 99000);
     Engine->Tick(1, true);
     Engine->Tick(2, true);
     EXPECT_FALSE(Engine->StoppedAtMilliC(1));
@@ -327,17 +336,17 @@ TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
 // summary keeps the whole run's.
 TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
     Make();
-    using TReading = TRunController::RReading;
-    std::map<int, TReading> now{{1, {3'000'000, 60'000}}, {2, {1'000'000, 95'000}}};
-    Engine->Reading = [&now](int core) { return now[core]; };
+    using TReading = IRunEnvironment::RReading;
+    std::map<int, TReading>& now = Env.Readings;
+    now = {{1, {3'000'000, 60'000}}, {2, {1'000'000, 95'000}}};
     const auto extremes = [this](int core) {
         const TRunSummary::RReadings seen = Engine->Extremes(core);
         return std::vector<std::optional<int>>{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
     };
     using TSeen = std::vector<std::optional<int>>;
-    Engine->SetWorkload(TWorkload::wlInteger);
-    Engine->SetCycle(true, 1, TCycleThreads::ctFirstThread);
-    Engine->SetTempLimit(90);
+    SetWorkload(TWorkload::wlInteger);
+    SetCycle(60, TCycleThreads::ctFirstThread);
+    SetTempLimit(90);
     Engine->Tick(1, true);
     Engine->Tick(2, true);
     Engine->Poll();
@@ -351,7 +360,7 @@ TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
     EXPECT_FALSE(Engine->Waiting(1));
 
     // Box 2's turn: box 1 waits and is read no more.
-    Clock += 60'000;
+    Env.Advance(60'000);
     Engine->Poll();
     ASSERT_EQ(Engine->CurrentStep(), std::vector<int>{2});
     EXPECT_TRUE(Engine->Waiting(1));
@@ -367,7 +376,7 @@ TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
     Engine->Tick(1, true);
     EXPECT_EQ(extremes(1), (TSeen{std::nullopt, std::nullopt, std::nullopt}));
     now[1] = {3'500'000, 65'000};
-    Clock += 60'000;
+    Env.Advance(60'000);
     Engine->Poll();
     ASSERT_EQ(Engine->CurrentStep(), std::vector<int>{1});
     Engine->Poll();
@@ -392,11 +401,11 @@ TEST_F(RunEngine, MachineChecksCountAsFailuresOfTheirProcessor) {
         Ended.clear();
         Made.clear();
         Make();
-        std::map<int, RMachineCheckCount> checks;
-        Engine->MachineChecks = [&checks](int cpu) { return checks[cpu]; };
-        Engine->MemoryErrors = [] { return RMachineCheckCount{2, 1}; };
-        Engine->SetCorrectedErrors(corrected);
-        Engine->SetWorkload(TWorkload::wlInteger);
+        std::map<int, RMachineCheckCount>& checks = Env.Checks;
+        checks.clear();
+        Env.Memory = {2, 1};
+        SetCorrected(corrected);
+        SetWorkload(TWorkload::wlInteger);
         int started = 0;
         QObject::connect(Engine.get(), &TRunController::RunStarted, [&started] { ++started; });
         Engine->Tick(1, true);
@@ -410,7 +419,7 @@ TEST_F(RunEngine, MachineChecksCountAsFailuresOfTheirProcessor) {
         EXPECT_EQ(Engine->Failures(2), fail ? 4u : 2u);
         EXPECT_EQ(Engine->Errors(2), 1u) << "the wrong results alone";
         EXPECT_EQ(Engine->Failures(1), 0u);
-        Clock += 60000;
+        Env.Advance(60000);
         Engine->Interrupt();
         ASSERT_EQ(Ended.size(), 1);
         EXPECT_TRUE(Ended[0].contains(

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "run/RunEnvironment.h"
+#include "run/SpinWorkers.h"
+#include "tests/log/ManualClock.h"
+#include "tests/run/FakeCoreTest.h"
+
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Records what the window would do with its spin workers.
+class TSpinSpy final : public TSpinWorkers {
+public:
+    void Run(int CoreNo, bool Run) override { Calls.emplace_back(CoreNo, Run); }
+    bool Repin(int, int) override { return true; }
+    std::vector<std::pair<int, bool>> Calls;
+};
+
+// The world of an engine under test: a clock the test moves, the log kept as
+// "<level> <text>" lines, readings, machine checks and topology the test sets,
+// and fake stress workers (TFakeCoreTest) whose state the test reads in Made.
+class TFakeEnvironment : public IRunEnvironment {
+public:
+    const IClock& Clock() const override { return FClock; }
+    void Log(TLogVerbLvl Level, const QString& Text) override {
+        Lines << QString::number(Level) + " " + Text;
+    }
+    RReading Reading(int CoreNo) const override {
+        const auto at = Readings.find(CoreNo);
+        return at == Readings.end() ? RReading{} : at->second;
+    }
+    RProcessorSnapshot Topology() const override { return Snapshot; }
+    RMachineCheckCount MachineChecks(int Cpu) const override {
+        const auto at = Checks.find(Cpu);
+        return at == Checks.end() ? RMachineCheckCount{} : at->second;
+    }
+    RMachineCheckCount MemoryErrors() const override { return Memory; }
+    std::unique_ptr<TCoreTest> MakeTest(int Cpu, TWorkload Workload, int Level,
+                                        TStopOnError StopOnError) override {
+        auto state = std::make_shared<RFakeState>();
+        state->Cpu = Cpu;
+        state->Workload = Workload;
+        state->Level = Level;
+        state->StopOnError = StopOnError;
+        Made.push_back(state);
+        return std::make_unique<TFakeCoreTest>(state);
+    }
+    TSpinWorkers* SpinWorkers() override { return Spin; }
+
+    // Moves the clock on.
+    void Advance(qint64 Ms) { FClock.AdvanceMs(Ms); }
+    QStringList LinesWith(const QString& Part) const { return Lines.filter(Part); }
+
+    QStringList Lines;
+    std::map<int, RReading> Readings;         // by box
+    std::map<int, RMachineCheckCount> Checks; // by system processor
+    RMachineCheckCount Memory;
+    RProcessorSnapshot Snapshot;                   // the topology a cycle reads
+    std::vector<std::shared_ptr<RFakeState>> Made; // every worker made, in order
+    TSpinWorkers* Spin = nullptr;
+
+private:
+    TManualClock FClock;
+};
