@@ -2,10 +2,12 @@
 #include "frame/AppFormStoreHost.h"
 
 #include "frame/AppData.h"
+#include "frame/AppPaths.h"
+#include "frame/AppStartUp.h"
 #include "frame/Desktop.h"
 
 QString TAppFormStoreHost::IniFile() const {
-    return TAppData::IniFile();
+    return TAppPaths::IniFile();
 }
 
 bool TAppFormStoreHost::IsForm(const QObject* Comp) const {
@@ -34,11 +36,11 @@ void TAppFormStoreHost::LogWarn(const QString& Msg) {
 }
 
 bool TAppFormStoreHost::Initializing() const {
-    return TAppData::Initializing;
+    return TAppStartUp::Initializing;
 }
 
 bool TAppFormStoreHost::RunningHome() const {
-    return TAppData::RunningHome();
+    return TAppPaths::RunningHome();
 }
 
 void TAppFormStoreHost::KeepOnDesktop(QWidget* Form) const {
