@@ -32,7 +32,7 @@ TAppData::TAppData(const QString& aAppName, const QString& WindowClassName, bool
     FSettings.FindFile(IniFile());
     FLog.Create(FSettings.ShowOnError(), MultiThreaded);
     // The stores reach the application through this host; there is one application object.
-    static TAppFormStoreHost storeHost(*this);
+    static TAppFormStoreHost storeHost(FForms, FPrompts, FLog);
     SetFormStoreHost(&storeHost);
     LogVerb(AppName + GetVersionInfoV() + " started.");
     QPalette hints = QToolTip::palette();

@@ -16,8 +16,8 @@
 #include <memory>
 
 // The application object: one per process for the process's whole life, reached through the
-// global AppData. It owns a part per concern (the log, its settings, the forms, the log
-// window, the single-instance identity, the file prompts), makes them in the order start-up
+// global AppData. It owns a part per concern (the log, the application settings, the forms,
+// the log window, the single-instance identity, the file prompts), makes them in the order start-up
 // needs and saves the settings at the end. The name and folders, the version, the start-up
 // state and the installation record belong to the process and have classes of their own.
 //
@@ -92,7 +92,7 @@ public:
     static QString AppShortName() { return TAppPaths::AppShortName(); }
     static bool RunningHome() { return TAppPaths::RunningHome(); }
 
-    // The installation record (frame/InstallRecord.h), kept for the frame's documented interface.
+    // The install record (frame/InstallRecord.h), kept for the frame's documented interface.
     void WriteAppDataFolder() { TInstallRecord::WriteAppDataFolder(); }
     void WriteInstalationFolder() { TInstallRecord::WriteInstalationFolder(); }
     static QString ReadAppDataFolder(const QString& UninstalledApp) {
@@ -105,10 +105,7 @@ public:
         return TInstallRecord::RunFileAtWinStartUp(FilePath, Active);
     }
 
-    // Single instance (frame/AppInstance.h): SetSingleInstanceName makes Window (the main
-    // form, while it is being made) findable under SingleInstClassName; a later instance asks
-    // InstanceRunning and hands its command line over with ResurectInstance; the window
-    // passes each TCopyDataEvent's message to ExtractData.
+    // Single instance (frame/AppInstance.h), kept for the frame's documented interface.
     void SetSingleInstanceName(QWidget& Window) { FInstance.SetSingleInstanceName(Window); }
     bool InstanceRunning() const { return FInstance.InstanceRunning(); }
     void ResurectInstance(const QString& CommandLine) const {
@@ -116,7 +113,7 @@ public:
     }
     bool ExtractData(RCopyDataMessage& Msg, QString& s) { return FInstance.ExtractData(Msg, s); }
 
-    // Process actions (frame/ProcessActions.h) on the main form.
+    // Process actions (frame/ProcessActions.h), kept for the frame's documented interface.
     void Restore() { TProcessActions::Restore(FForms.MainForm()); }
     void Restart() { TProcessActions::Restart(); }
     void SelfDelete() { TProcessActions::SelfDelete(); }
@@ -124,7 +121,7 @@ public:
     void HideFromTaskbar();
     void SetMaxPriority() { TProcessActions::SetMaxPriority(); }
 
-    // Version numbers, file prompts (frame/FilePrompts.h) and the beta-tester marker.
+    // Versions, file prompts, beta-tester marker: kept for the frame's documented interface.
     static quint16 GetVersionInfoMajor() { return TAppVersion::GetVersionInfoMajor(); }
     static quint16 GetVersionInfoMinor() { return TAppVersion::GetVersionInfoMinor(); }
     bool PromptToSaveFile(QString& FileName, const QString& Filter, const QString& DefaultExt,
@@ -142,8 +139,7 @@ public:
     }
     static bool BetaTesterMode() { return TAppPaths::BetaTesterMode(); }
 
-    // The logging facade over the RAM log (frame/AppLog.h), kept for the frame's documented
-    // interface.
+    // The logging facade (frame/AppLog.h), kept for the frame's documented interface.
     void LogVerb(const QString& Msg) { FLog.LogVerb(Msg); }
     void LogHint(const QString& Msg) { FLog.LogHint(Msg); }
     void LogInfo(const QString& Msg) { FLog.LogInfo(Msg); }
@@ -163,8 +159,7 @@ public:
     }
     TForm* LogWindow() const { return FLogWindow.Window(); }
 
-    // The application name and the start-up flag (frame/AppPaths.h, frame/AppStartUp.h), kept
-    // for the frame's documented interface.
+    // The name and the start-up flag, kept for the frame's documented interface.
     static inline QString& AppName = TAppPaths::AppName;
     static inline bool& Initializing = TAppStartUp::Initializing;
 

@@ -10,7 +10,9 @@ struct RCopyDataMessage;
 
 // The application as one instance among others of its kind: the class name under which its
 // main window is findable, and the registered message number that tags what one instance
-// hands another. See frame/SingleInstance.h for the channel itself.
+// hands another. SetSingleInstanceName makes the main form findable; a later instance asks
+// InstanceRunning and hands its command line over with ResurectInstance; the window passes
+// each TCopyDataEvent's message to ExtractData. See frame/SingleInstance.h for the channel.
 class TAppInstance final {
 public:
     // A name that cannot be taken is a warning in Log; a transfer brings Forms' main form up.
