@@ -3,7 +3,7 @@
 
 #include "app/GraphsForm.h"
 #include "frame/AppData.h"
-#include "log/widgets/frmRamLog.h"
+#include "frame/frmRamLog.h"
 #include "platform/Exception.h"
 #include "report/ReportReader.h"
 #include "system/MessageBoxes.h"

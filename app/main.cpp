@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 #include "frame/AppData.h"
 #include "frame/Application.h"
-#include "log/widgets/frmRamLog.h"
+#include "frame/frmRamLog.h"
 #include "platform/Failure.h"
 #include "platform/FixedFileInfo.h"
 #include "platform/QtPlatformChoice.h"

@@ -3,9 +3,9 @@
 // one added line and on first attaching, and drawing one screen of rows at the top, middle and
 // end, each filtered (Warnings and up, 2 lines in 7) and unfiltered. Then adding 100,000 lines
 // one by one to a log shown in an open log window against a log that no window shows.
+#include "frame/frmRamLog.h"
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
-#include "log/widgets/frmRamLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,28 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "frame/Form.h"
-#include "settings/FormLoading.h"
+#include "frame/AppInstance.h"
+#include "frame/AppLog.h"
+#include "frame/AppLogWindow.h"
+#include "frame/AppPaths.h"
+#include "frame/AppSettings.h"
+#include "frame/AppStartUp.h"
+#include "frame/AppVersion.h"
+#include "frame/FilePrompts.h"
+#include "frame/FormFactory.h"
+#include "frame/InstallRecord.h"
+#include "frame/ProcessActions.h"
 
-#include <QFont>
-#include <QPointer>
-#include <QString>
-#include <functional>
 #include <memory>
 
-class ILogObserver;
-class TRamLog;
-struct RCopyDataMessage;
-struct TFixedFileInfo;
-
-// How hints are shown; stored and persisted only.
-enum THintType : unsigned char { htOff, htTooltips, htStatBar };
-
-// The application object: one per process for the process's whole life. It
-// owns the application's name and the folders and settings file derived from
-// it, the RAM log, and the look every form gets; all forms are created through
-// it. Reached through the global AppData.
+// The application object: one per process for the process's whole life, reached through the
+// global AppData. It owns a part per concern (the log, the application settings, the forms,
+// the log window, the single-instance identity, the file prompts), makes them in the order start-up
+// needs and saves the settings at the end. The name and folders, the version, the start-up
+// state and the installation record belong to the process and have classes of their own.
+//
+// Almost every member below forwards to one of those: the application object keeps offering
+// what the frame documents for it, and its callers need not know which part answers.
 class TAppData final {
+    // The parts, declared first: the fields below refer into them.
+    TAppLog FLog;
+    TAppSettings FSettings{FLog};
+    TFormFactory FForms{FSettings, FLog};
+    TAppLogWindow FLogWindow{FLog, FForms};
+    TAppInstance FInstance{FLog, FForms};
+    TFilePrompts FPrompts;
+
 public:
     // Builds the one application object. A second construction in the same
     // process fails, also after the first object was destroyed.
@@ -32,178 +41,141 @@ public:
     TAppData(const TAppData&) = delete;
     TAppData& operator=(const TAppData&) = delete;
 
-    // Creates the main form hidden, gives it the application's look and stored
-    // placement, and posts it the late-initialization event.
+    // Form creation (frame/FormFactory.h), kept for the frame's documented interface.
     template <class T>
     void CreateMainForm(T*& Reference, bool MainFormOnTaskbar, bool Show, TFormLoading Loading) {
-        CheckMainFormGuards();
-        Reference = new T();
-        SetUpMainForm(Reference, MainFormOnTaskbar, Show, Loading);
+        FForms.CreateMainForm(Reference, MainFormOnTaskbar, Show, Loading);
     }
-
-    // Creates a secondary form (or, with CreateBeforeMainForm, any form that
-    // must exist before the main one).
     template <class T>
     void CreateForm(T*& Reference, bool Show, TFormLoading Loading, QWidget* Owner, bool Parented,
                     bool CreateBeforeMainForm) {
-        CheckSecondaryFormGuards(CreateBeforeMainForm);
-        Reference = new T(Owner);
-        SetUpForm(Reference, Show, Loading, Owner, Parented);
+        FForms.CreateForm(Reference, Show, Loading, Owner, Parented, CreateBeforeMainForm);
     }
-
     template <class T>
     void CreateFormHidden(T*& Reference, TFormLoading Loading, QWidget* ParentWnd) {
-        CreateForm(Reference, false, Loading, ParentWnd, false, false);
+        FForms.CreateFormHidden(Reference, Loading, ParentWnd);
     }
-
-    // Shows the new form modally and waits until it closes; the form is not freed here.
     template <class T>
     void CreateFormModal(T*& Reference, TFormLoading Loading, QWidget* ParentWnd) {
-        CreateForm(Reference, false, Loading, ParentWnd, false, false);
-        ShowModal(Reference);
+        FForms.CreateFormModal(Reference, Loading, ParentWnd);
     }
     template <class T> void CreateFormModal(TFormLoading Loading, QWidget* ParentWnd) {
-        T* form = nullptr;
-        CreateFormModal(form, Loading, ParentWnd);
+        FForms.CreateFormModal<T>(Loading, ParentWnd);
     }
 
-    // Look and start-up state.
-    const QFont& Font() const { return FFont; }
-    void SetFont(const QFont& Value);
-    int HideHint() const { return FHideHint; }
-    void SetHideHint(int Value);
-    bool ShowLogOnError() const { return FShowOnError; }
-    void SetShowLogOnError(bool Value);
-    bool RunningFirstTime() const { return FRunningFirstTime; }
-    const QString& SingleInstClassName() const { return FSingleInstClassName; }
-    QString LastUsedFolder() const;
-    void SetLastUsedFolder(const QString& Value) { FLastFolder = Value; }
-    TForm* MainForm() const { return FMainForm; }
-    static void RaiseIfStillInitializing();
-    void MainFormCaption(const QString& Caption);
-    static QString GetVersionInfo(bool ShowBuildNo);
-    static QString GetVersionInfoV();
+    // Look and start-up state, kept for the frame's documented interface.
+    const QFont& Font() const { return FForms.Font(); }
+    void SetFont(const QFont& Value) { FForms.SetFont(Value); }
+    int HideHint() const { return FSettings.HideHint(); }
+    void SetHideHint(int Value) { FSettings.SetHideHint(Value); }
+    bool ShowLogOnError() const { return FSettings.ShowOnError(); }
+    void SetShowLogOnError(bool Value) { FSettings.SetShowOnError(Value); }
+    bool RunningFirstTime() const { return FSettings.RunningFirstTime(); }
+    const QString& SingleInstClassName() const { return FInstance.ClassName(); }
+    QString LastUsedFolder() const { return FPrompts.LastUsedFolder(); }
+    void SetLastUsedFolder(const QString& Value) { FPrompts.SetLastUsedFolder(Value); }
+    TForm* MainForm() const { return FForms.MainForm(); }
+    static void RaiseIfStillInitializing() { TAppStartUp::RaiseIfStillInitializing(); }
+    void MainFormCaption(const QString& Caption) { FForms.MainFormCaption(Caption); }
+    static QString GetVersionInfo(bool ShowBuildNo) {
+        return TAppVersion::GetVersionInfo(ShowBuildNo);
+    }
+    static QString GetVersionInfoV() { return TAppVersion::GetVersionInfoV(); }
 
-    // Folders and files; every folder ends in a path delimiter.
-    static QString AppDataFolder(bool ForceDir);
-    QString AppDataFolderAllUsers() const;
-    static QString IniFile();
-    static QString CurFolder();
-    static QString SysDir();
-    static bool CheckSysDir();
-    static QString AppShortName();
-    static bool RunningHome();
+    // Folders and files (frame/AppPaths.h), kept for the frame's documented interface.
+    static QString AppDataFolder(bool ForceDir) { return TAppPaths::AppDataFolder(ForceDir); }
+    QString AppDataFolderAllUsers() const { return TAppPaths::AppDataFolderAllUsers(); }
+    static QString IniFile() { return TAppPaths::IniFile(); }
+    static QString CurFolder() { return TAppPaths::CurFolder(); }
+    static QString SysDir() { return TAppPaths::SysDir(); }
+    static bool CheckSysDir() { return TAppPaths::CheckSysDir(); }
+    static QString AppShortName() { return TAppPaths::AppShortName(); }
+    static bool RunningHome() { return TAppPaths::RunningHome(); }
 
-    // The program's folders, recorded in the key store for an uninstaller or
-    // a sibling program, and read back for an application of that name.
-    void WriteAppDataFolder();
-    void WriteInstalationFolder();
-    static QString ReadAppDataFolder(const QString& UninstalledApp);
-    static QString ReadInstalationFolder(const QString& UninstalledApp);
+    // The install record (frame/InstallRecord.h), kept for the frame's documented interface.
+    void WriteAppDataFolder() { TInstallRecord::WriteAppDataFolder(); }
+    void WriteInstalationFolder() { TInstallRecord::WriteInstalationFolder(); }
+    static QString ReadAppDataFolder(const QString& UninstalledApp) {
+        return TInstallRecord::ReadAppDataFolder(UninstalledApp);
+    }
+    static QString ReadInstalationFolder(const QString& UninstalledApp) {
+        return TInstallRecord::ReadInstalationFolder(UninstalledApp);
+    }
+    static bool RunFileAtWinStartUp(const QString& FilePath, bool Active) {
+        return TInstallRecord::RunFileAtWinStartUp(FilePath, Active);
+    }
 
-    // Adds (Active) or removes the log-on start entry of the program at
-    // FilePath, named after its file name without extension. False when that
-    // cannot be done.
-    static bool RunFileAtWinStartUp(const QString& FilePath, bool Active);
+    // Single instance (frame/AppInstance.h), kept for the frame's documented interface.
+    void SetSingleInstanceName(QWidget& Window) { FInstance.SetSingleInstanceName(Window); }
+    bool InstanceRunning() const { return FInstance.InstanceRunning(); }
+    void ResurectInstance(const QString& CommandLine) const {
+        FInstance.ResurectInstance(CommandLine);
+    }
+    bool ExtractData(RCopyDataMessage& Msg, QString& s) { return FInstance.ExtractData(Msg, s); }
 
-    // Single instance: SetSingleInstanceName makes Window (the main form, while
-    // it is being made) findable under SingleInstClassName; a later instance
-    // asks InstanceRunning and hands its command line over with
-    // ResurectInstance; the window passes each TCopyDataEvent's message to
-    // ExtractData. See frame/SingleInstance.h.
-    void SetSingleInstanceName(QWidget& Window);
-    bool InstanceRunning() const;
-    void ResurectInstance(const QString& CommandLine) const;
-    bool ExtractData(RCopyDataMessage& Msg, QString& s);
-
-    // Process actions; see frame/ProcessActions.h.
-    void Restore();
-    void Restart();
-    void SelfDelete();
+    // Process actions (frame/ProcessActions.h), kept for the frame's documented interface.
+    void Restore() { TProcessActions::Restore(FForms.MainForm()); }
+    void Restart() { TProcessActions::Restart(); }
+    void SelfDelete() { TProcessActions::SelfDelete(); }
+    // Says in the log when the desktop offers no way to do it.
     void HideFromTaskbar();
-    void SetMaxPriority();
+    void SetMaxPriority() { TProcessActions::SetMaxPriority(); }
 
-    // Version numbers, file prompts and the beta-tester marker.
-    static quint16 GetVersionInfoMajor();
-    static quint16 GetVersionInfoMinor();
+    // Versions, file prompts, beta-tester marker: kept for the frame's documented interface.
+    static quint16 GetVersionInfoMajor() { return TAppVersion::GetVersionInfoMajor(); }
+    static quint16 GetVersionInfoMinor() { return TAppVersion::GetVersionInfoMinor(); }
     bool PromptToSaveFile(QString& FileName, const QString& Filter, const QString& DefaultExt,
-                          const QString& Title);
-    bool PromptToLoadFile(QString& FileName, const QString& Filter, const QString& Title);
+                          const QString& Title) {
+        return FPrompts.PromptToSaveFile(FileName, Filter, DefaultExt, Title);
+    }
+    bool PromptToLoadFile(QString& FileName, const QString& Filter, const QString& Title) {
+        return FPrompts.PromptToLoadFile(FileName, Filter, Title);
+    }
     bool PromptForFileName(QString& FileName, bool SaveDialog, const QString& Filter,
                            const QString& DefaultExt, const QString& Title,
-                           const QString& InitialDir);
-    static bool BetaTesterMode();
+                           const QString& InitialDir) {
+        return FPrompts.PromptForFileName(FileName, SaveDialog, Filter, DefaultExt, Title,
+                                          InitialDir);
+    }
+    static bool BetaTesterMode() { return TAppPaths::BetaTesterMode(); }
 
-    // Logging facade over the RAM log.
-    void LogVerb(const QString& Msg);
-    void LogHint(const QString& Msg);
-    void LogInfo(const QString& Msg);
-    void LogImpo(const QString& Msg);
-    void LogWarn(const QString& Msg);
-    void LogError(const QString& Msg);
-    void LogMsg(const QString& Msg);
-    void LogBold(const QString& Msg);
-    void LogEmptyRow();
-    void LogClear();
-    // Shows the log window attached to the RAM log, opening one first when none is open.
-    void PopUpLogWindow();
+    // The logging facade (frame/AppLog.h), kept for the frame's documented interface.
+    void LogVerb(const QString& Msg) { FLog.LogVerb(Msg); }
+    void LogHint(const QString& Msg) { FLog.LogHint(Msg); }
+    void LogInfo(const QString& Msg) { FLog.LogInfo(Msg); }
+    void LogImpo(const QString& Msg) { FLog.LogImpo(Msg); }
+    void LogWarn(const QString& Msg) { FLog.LogWarn(Msg); }
+    void LogError(const QString& Msg) { FLog.LogError(Msg); }
+    void LogMsg(const QString& Msg) { FLog.LogMsg(Msg); }
+    void LogBold(const QString& Msg) { FLog.LogBold(Msg); }
+    void LogEmptyRow() { FLog.LogEmptyRow(); }
+    void LogClear() { FLog.LogClear(); }
+    void PopUpLogWindow() { FLogWindow.PopUp(); }
 
-    // The log window lives above the frame, so the program says how to make one: a form owned
-    // by Owner that shows Log and detaches from it when it is destroyed. Once one is given, a
-    // warning or an error opens the window while "show log on error" is on.
-    using TLogWindowFactory = std::function<TForm*(QWidget* Owner, TRamLog& Log)>;
-    void SetLogWindowFactory(TLogWindowFactory Factory);
-    TForm* LogWindow() const { return FLogWindow; }
+    // The log window (frame/AppLogWindow.h): how the program makes one, and the one open.
+    using TLogWindowFactory = TAppLogWindow::TFactory;
+    void SetLogWindowFactory(TLogWindowFactory Factory) {
+        FLogWindow.SetFactory(std::move(Factory));
+    }
+    TForm* LogWindow() const { return FLogWindow.Window(); }
 
-    // The application name; folders and the settings file derive from it.
-    static inline QString AppName;
-    // True from the start of construction until CreateMainForm ends.
-    static inline bool Initializing = false;
+    // The name and the start-up flag, kept for the frame's documented interface.
+    static inline QString& AppName = TAppPaths::AppName;
+    static inline bool& Initializing = TAppStartUp::Initializing;
 
-    std::unique_ptr<TRamLog> RamLog;
-    unsigned CopyDataID = 0;
+    // The fields, as references into the parts, kept for the frame's documented interface.
+    const std::unique_ptr<TRamLog>& RamLog = FLog.RamLog;
+    unsigned& CopyDataID = FInstance.CopyDataID;
+    QString& UserPath = FSettings.UserPath;
+    bool& AutoStartUp = FSettings.AutoStartUp;
+    bool& StartMinim = FSettings.StartMinim;
+    bool& Minimize2Tray = FSettings.Minimize2Tray;
+    THintType& HintType = FSettings.HintType;
+    int& Opacity = FSettings.Opacity;
+
+    // The maker and the addresses of its pages.
     QString CompanyName;
     QString CompanyHome, ProductHome, ProductOrder, ProductSupport, ProductWelcome, ProductUninstal;
-    QString UserPath;
-    bool AutoStartUp = false;
-    bool StartMinim = false;
-    bool Minimize2Tray = false;
-    THintType HintType = htOff;
-    int Opacity = 250;
-
-private:
-    void CheckMainFormGuards() const;
-    void CheckSecondaryFormGuards(bool CreateBeforeMainForm) const;
-    void SetUpMainForm(TForm* Form, bool MainFormOnTaskbar, bool Show, TFormLoading Loading);
-    void SetUpForm(TForm* Form, bool Show, TFormLoading Loading, QWidget* Owner, bool Parented);
-    void ApplyFormLook(TForm* Form);
-    void LoadStoredState(TForm* Form, TFormLoading Loading);
-    void ShowModal(TForm* Form);
-    static void ValidateAppName(const QString& Name);
-    void CreateRamLog(bool MultiThreaded);
-    void SetFirstRunDefaults();
-    void LoadSettings();
-    void SaveSettings();
-    void RegisterFirstRun();
-    static bool RunSelfAtWinStartUp(bool Active);
-    void OpenLogWindow();
-    void WatchForErrors();
-
-    static inline bool Constructed = false;
-    static inline bool StoredSignalInitEnd = false;
-
-    bool FShowOnError = false;
-    QFont FFont;
-    bool FFontSet = false;
-    QString FLastFolder;
-    QString FSingleInstClassName;
-    bool FRunningFirstTime = false;
-    int FHideHint = 2500;
-    TForm* FMainForm = nullptr;
-    TLogWindowFactory FLogWindowFactory;
-    QPointer<TForm> FLogWindow;
-    // Stands for the log window while none is open.
-    std::unique_ptr<ILogObserver> FLogWindowOpener;
 };
 
 // The one application object, set by the program's entry right after construction.

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/AppFormStoreHost.h"
 
-#include "frame/AppData.h"
+#include "frame/AppLog.h"
+#include "frame/AppPaths.h"
+#include "frame/AppStartUp.h"
 #include "frame/Desktop.h"
+#include "frame/FilePrompts.h"
+#include "frame/FormFactory.h"
 
 QString TAppFormStoreHost::IniFile() const {
-    return TAppData::IniFile();
+    return TAppPaths::IniFile();
 }
 
 bool TAppFormStoreHost::IsForm(const QObject* Comp) const {
@@ -18,27 +22,27 @@ bool TAppFormStoreHost::HasDesignedPosition(const QWidget* Form) const {
 }
 
 const QWidget* TAppFormStoreHost::MainForm() const {
-    return FApp.MainForm();
+    return FForms.MainForm();
 }
 
 QString TAppFormStoreHost::LastUsedFolder() const {
-    return FApp.LastUsedFolder();
+    return FPrompts.LastUsedFolder();
 }
 
 void TAppFormStoreHost::SetLastUsedFolder(const QString& Folder) {
-    FApp.SetLastUsedFolder(Folder);
+    FPrompts.SetLastUsedFolder(Folder);
 }
 
 void TAppFormStoreHost::LogWarn(const QString& Msg) {
-    FApp.LogWarn(Msg);
+    FLog.LogWarn(Msg);
 }
 
 bool TAppFormStoreHost::Initializing() const {
-    return TAppData::Initializing;
+    return TAppStartUp::Initializing;
 }
 
 bool TAppFormStoreHost::RunningHome() const {
-    return TAppData::RunningHome();
+    return TAppPaths::RunningHome();
 }
 
 void TAppFormStoreHost::KeepOnDesktop(QWidget* Form) const {

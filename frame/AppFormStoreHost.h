@@ -3,13 +3,16 @@
 
 #include "settings/widgets/IFormStoreHost.h"
 
-class TAppData;
+class TAppLog;
+class TFilePrompts;
+class TFormFactory;
 
-// The application object as the form and control stores see it. The
-// application object registers one for its lifetime.
+// The application object as the form and control stores see it: its forms, the folder its
+// file prompts last used and its log. The application object registers one for its lifetime.
 class TAppFormStoreHost final : public IFormStoreHost {
 public:
-    explicit TAppFormStoreHost(TAppData& App) : FApp(App) {}
+    TAppFormStoreHost(const TFormFactory& Forms, TFilePrompts& Prompts, TAppLog& Log)
+        : FForms(Forms), FPrompts(Prompts), FLog(Log) {}
 
     QString IniFile() const override;
     bool IsForm(const QObject* Comp) const override;
@@ -23,5 +26,7 @@ public:
     void KeepOnDesktop(QWidget* Form) const override;
 
 private:
-    TAppData& FApp;
+    const TFormFactory& FForms;
+    TFilePrompts& FPrompts;
+    TAppLog& FLog;
 };

@@ -3,9 +3,9 @@
 // window, and every report that cannot be read told in an error box.
 #include "app/GraphsForm.h"
 #include "app/MainForm.h"
+#include "frame/frmRamLog.h"
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
-#include "log/widgets/frmRamLog.h"
 #include "report/RunReport.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/runner/TwoProcessorRun.h"

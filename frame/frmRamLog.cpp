@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "log/widgets/frmRamLog.h"
+#include "frame/frmRamLog.h"
 
 #include "frame/AppData.h"
 #include "log/RamLog.h"

@@ -5,10 +5,10 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/main/TestAppData.h"
 
+#include "frame/frmRamLog.h"
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
 #include "log/widgets/LogVerbFilter.h"
-#include "log/widgets/frmRamLog.h"
 #include "settings/IniFileEx.h"
 
 #include <QAccessible>
