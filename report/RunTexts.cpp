@@ -73,6 +73,9 @@ void RGroup::Add(const RProcessorResult& Processor, TProcessorVerdict Verdict,
     Failures += totals.Errors + FailingMachineChecks(Processor.MachineChecks, Corrected);
     for (const RWorkloadResult& workload : Processor.Workloads)
         Counts[workload.Workload] += workload.Counts;
+    // A worker whose work is not counted (the window's plain spin) ran what it was asked.
+    if (Processor.Workloads.empty() && Processor.UnderTestMs() > 0)
+        Counts.try_emplace(Processor.Workload);
     const auto widen = [](std::optional<int>& Kept, std::optional<int> Value, auto Pick) {
         if (Value)
             Kept = Kept ? Pick(*Kept, *Value) : *Value;

@@ -82,6 +82,8 @@ struct RVerdict {
     // A machine check or memory error that counts, wherever it was.
     bool HardwareFailed = false;
     std::vector<TProcessorVerdict> Processors; // parallel to RRunResult::Processors
+
+    bool operator==(const RVerdict&) const = default;
 };
 
 // The verdict on Result, run with Options (which say whether corrected errors
