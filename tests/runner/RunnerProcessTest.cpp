@@ -296,7 +296,7 @@ TEST_F(RunnerProcess, HelpListsEveryOption) {
          {"--cpus", "--workload", "--level", "--duration", "--stop-on-error", "--report",
           "--max-temp", "--ignore-corrected-errors", "--help, -h", "--version", "Exit status:"})
         EXPECT_TRUE(run.Out.contains(option)) << option;
-    for (const int status : {0, 1, 2, 3, 4})
+    for (const int status : {0, 1, 2, 3, 4, 5})
         EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
 }
 
