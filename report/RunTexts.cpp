@@ -46,9 +46,9 @@ QString MemoryErrorText(const RMachineCheckCount& Errors) {
 struct RGroup {
     QStringList Names;
     qint64 UnderTestMs = 0; // the longest: they were tested together
-    qint64 AllUnderTestMs = 0;
-    std::int64_t BusyNs = 0;
-    int Level = 100; // the lowest: a share is called low only below every level
+    qint64 MeasuredUnderTestMs = 0;
+    std::int64_t BusyNs = 0; // of those measured
+    int Level = 100;         // the lowest: a share is called low only below every level
     std::uint64_t Failures = 0;
     std::map<TWorkload, RWorkCounts> Counts;
     std::optional<int> HottestMilliC;
@@ -67,8 +67,11 @@ void RGroup::Add(const RProcessorResult& Processor, TProcessorVerdict Verdict,
     Names << Processor.Name;
     const RWorkCounts totals = Processor.Totals();
     UnderTestMs = std::max(UnderTestMs, Processor.UnderTestMs());
-    AllUnderTestMs += Processor.UnderTestMs();
-    BusyNs += totals.BusyNs;
+    // The share counts the processors whose worker's time was measured.
+    if (totals.BusyNs > 0) {
+        MeasuredUnderTestMs += Processor.UnderTestMs();
+        BusyNs += totals.BusyNs;
+    }
     Level = Names.size() == 1 ? Processor.Level : std::min(Level, Processor.Level);
     Failures += totals.Errors + FailingMachineChecks(Processor.MachineChecks, Corrected);
     for (const RWorkloadResult& workload : Processor.Workloads)
@@ -104,10 +107,10 @@ void RGroup::Add(const RProcessorResult& Processor, TProcessorVerdict Verdict,
 
 QString RGroup::Line() const {
     // The group's share of its processors, as the whole of their time.
-    const std::int64_t busyNs =
-        AllUnderTestMs > 0
-            ? static_cast<std::int64_t>(static_cast<double>(BusyNs) * UnderTestMs / AllUnderTestMs)
-            : 0;
+    const std::int64_t busyNs = MeasuredUnderTestMs > 0
+                                    ? static_cast<std::int64_t>(static_cast<double>(BusyNs) *
+                                                                UnderTestMs / MeasuredUnderTestMs)
+                                    : 0;
     QStringList parts{TestedText(UnderTestMs, busyNs, Level)};
     QStringList workloads;
     for (const auto& [workload, counts] : Counts) {

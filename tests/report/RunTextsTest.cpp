@@ -75,6 +75,10 @@ TEST(RunSummary, TheShareOfAProcessorIsSaidWhenLow) {
          {{0, 1}},
          "Core 1 (cpu0) + Core 2 (cpu1): tested 0:10, 60 % of a processor: other work used it, "
          "Floating point, 0 errors."},
+        {"a group, one worker's time not counted",
+         {Processor(0, 10'000, 10'000), Processor(1, 10'000, 0)},
+         {{0, 1}},
+         "Core 1 (cpu0) + Core 2 (cpu1): tested 0:10, Spin, Floating point, 0 errors."},
         {"a group at half load",
          {Processor(0, 10'000, 5'000, 50), Processor(1, 8'000, 4'000, 50)},
          {{0, 1}},
