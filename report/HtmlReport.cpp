@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/HtmlReport.h"
 
+#include "report/Verdict.h"
 #include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
 
@@ -23,7 +24,7 @@ constexpr std::array<const char*, 8> LineColours{"#1f77b4", "#d62728", "#2ca02c"
 const char* const StyleSheet = R"(body{font-family:sans-serif;margin:1.5em;color:#111}
 table{border-collapse:collapse;margin:.5em 0}
 th,td{border:1px solid #bbb;padding:.2em .5em;text-align:left}
-.failed{color:#b00;font-weight:bold}.passed{color:#060}
+.failed{color:#b00;font-weight:bold}.passed{color:#060}.warning{color:#a50;font-weight:bold}
 svg{border:1px solid #ccc;max-width:100%;height:auto}
 svg text{font-size:11px;font-family:sans-serif}
 .legend span{display:inline-block;margin-right:1em}
@@ -41,21 +42,6 @@ QString Row(const QString& Name, const QString& Value) {
 
 QString YesNo(bool Value) {
     return Value ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
-bool Failed(const RProcessorResult& Processor, const RReportOptions& Options) {
-    const bool corrected =
-        Options.Corrected == TCorrectedErrors::ceFail && Processor.MachineChecks.Corrected > 0;
-    return Processor.Totals().Errors > 0 || Processor.MachineChecks.Uncorrected > 0 || corrected;
-}
-
-QString Verdict(const RReportOptions& Options, const RRunResult& Result) {
-    if (Result.Errors() > 0 || Result.Hardware.Failed)
-        return QStringLiteral("FAILED");
-    if (!Result.Complete)
-        return QStringLiteral("INCOMPLETE");
-    return Options.Workload == TWorkload::wlSpin ? QStringLiteral("NOTHING CHECKED")
-                                                 : QStringLiteral("PASSED");
 }
 
 QString MachineSection(const RRunResult& Result) {
@@ -100,30 +86,52 @@ QString OptionsSection(const RReportOptions& Options) {
            QStringLiteral("</table>\n");
 }
 
-QString RunSection(const RRunResult& Result) {
+QString RunSection(const RRunResult& Result, const RVerdict& Verdict) {
     return QStringLiteral("<h2>Run</h2>\n<table>\n") +
            Row(QStringLiteral("Started"), Result.Started.toUTC().toString(Qt::ISODate)) +
            Row(QStringLiteral("Ended"), Result.Ended.toUTC().toString(Qt::ISODate)) +
            Row(QStringLiteral("Length"), DurationText(Result.Started.msecsTo(Result.Ended))) +
-           Row(QStringLiteral("Ended by"), Result.EndedBy) +
-           Row(QStringLiteral("Complete"), YesNo(Result.Complete)) +
+           Row(QStringLiteral("Ended by"), EndedByWords(Verdict.EndedBy)) +
+           Row(QStringLiteral("Complete"), YesNo(Verdict.Complete)) +
            Row(QStringLiteral("Wrong results"), QString::number(Result.Errors())) +
            QStringLiteral("</table>\n");
 }
 
-QString ProcessorVerdict(const RProcessorResult& Processor, const RReportOptions& Options) {
-    if (Failed(Processor, Options))
-        return QStringLiteral("<td class=\"failed\">FAILED</td>");
-    if (!Processor.Checked())
-        return QStringLiteral("<td>not checked</td>");
-    return QStringLiteral("<td class=\"passed\">passed</td>");
+// The cell of a processor's verdict, coloured as it weighs.
+QString VerdictCell(TProcessorVerdict Verdict) {
+    QString style;
+    switch (Verdict) {
+    case TProcessorVerdict::pvFailed:
+    case TProcessorVerdict::pvCrashed:
+        style = QStringLiteral(" class=\"failed\"");
+        break;
+    case TProcessorVerdict::pvStoppedAtLimit:
+    case TProcessorVerdict::pvIncomplete:
+        style = QStringLiteral(" class=\"warning\"");
+        break;
+    case TProcessorVerdict::pvPassed:
+        style = QStringLiteral(" class=\"passed\"");
+        break;
+    case TProcessorVerdict::pvNotChecked:
+        break;
+    }
+    return QStringLiteral("<td%1>%2</td>").arg(style, Escape(VerdictWord(Verdict)));
+}
+
+// The wall time under test, the processor time the worker got where known,
+// and the share when other work took much of it.
+QString TestedCell(const RProcessorResult& Processor, const RWorkCounts& Totals) {
+    QString text = TestedText(Processor.UnderTestMs(), Totals.BusyNs, Processor.Level);
+    if (Totals.BusyNs > 0)
+        text += QStringLiteral("; processor time ") + DurationText(Totals.BusyNs / 1000000);
+    return text;
 }
 
 QString OptionalText(const auto& Value, const QString& Unit) {
     return Value ? QStringLiteral("%1%2").arg(*Value).arg(Unit) : QString();
 }
 
-QString ProcessorRow(const RProcessorResult& Processor, const RReportOptions& Options) {
+QString ProcessorRow(const RProcessorResult& Processor, TProcessorVerdict Verdict) {
     const RWorkCounts totals = Processor.Totals();
     QStringList notes;
     if (Processor.MachineChecks.Corrected + Processor.MachineChecks.Uncorrected > 0)
@@ -134,6 +142,8 @@ QString ProcessorRow(const RProcessorResult& Processor, const RReportOptions& Op
         notes << QStringLiteral("stopped at %1 \u00b0C").arg(*Processor.StoppedAtC);
     if (Processor.StoppedOnError)
         notes << QStringLiteral("stopped on error");
+    if (Processor.Crashes > 0)
+        notes << QStringLiteral("crashed %1 time(s)").arg(Processor.Crashes);
     if (Processor.Throttles && *Processor.Throttles > 0)
         notes << QStringLiteral("throttled %1 time(s)").arg(*Processor.Throttles);
     QString clock;
@@ -141,27 +151,27 @@ QString ProcessorRow(const RProcessorResult& Processor, const RReportOptions& Op
         clock =
             QStringLiteral("%1 to %2 MHz").arg(*Processor.ClockMinMHz).arg(*Processor.ClockMaxMHz);
     const QStringList cells{QString::fromLatin1(WorkloadCaption(Processor.Workload)),
-                            DurationText(totals.BusyNs / 1000000),
+                            TestedCell(Processor, totals),
                             QString::number(totals.Results),
                             QString::number(totals.Errors),
                             RateText(Processor.Workload, totals),
                             OptionalText(Processor.HottestC, QStringLiteral(" \u00b0C")),
                             clock,
                             notes.join(QStringLiteral("; "))};
-    QString row = QStringLiteral("<tr><td>%1</td>").arg(Escape(Processor.Name)) +
-                  ProcessorVerdict(Processor, Options);
+    QString row =
+        QStringLiteral("<tr><td>%1</td>").arg(Escape(Processor.Name)) + VerdictCell(Verdict);
     for (const QString& cell : cells)
         row += QStringLiteral("<td>%1</td>").arg(Escape(cell));
     return row + QStringLiteral("</tr>\n");
 }
 
-QString ProcessorsSection(const RReportOptions& Options, const RRunResult& Result) {
+QString ProcessorsSection(const RRunResult& Result, const RVerdict& Verdict) {
     QString html = QStringLiteral(
         "<h2>Processors</h2>\n<table>\n<tr><th>Processor</th><th>Verdict</th><th>Workload</th>"
         "<th>Tested</th><th>Results</th><th>Wrong results</th><th>Throughput</th>"
         "<th>Hottest</th><th>Clock</th><th>Notes</th></tr>\n");
-    for (const RProcessorResult& processor : Result.Processors)
-        html += ProcessorRow(processor, Options);
+    for (std::size_t i = 0; i < Result.Processors.size(); ++i)
+        html += ProcessorRow(Result.Processors[i], Verdict.Processors[i]);
     return html + QStringLiteral("</table>\n");
 }
 
@@ -318,17 +328,23 @@ QString GraphsSection(const RRunResult& Result, const TRunHistory& History) {
 } // namespace
 
 QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
-                         const TRunHistory& History) {
-    const QString verdict = Verdict(Options, Result);
-    const QString title =
-        QStringLiteral("Pyrolane run on %1: %2").arg(QSysInfo::machineHostName(), verdict);
+                         const RVerdict& Verdict, const TRunHistory& History) {
+    AssertVerdictOf(Verdict, Result);
+    const QString title = QStringLiteral("Pyrolane run on %1: %2")
+                              .arg(QSysInfo::machineHostName(), StateWord(Verdict.State).toUpper());
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
                                   "<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
                                   "<style>\n%2</style>\n</head>\n<body>\n<h1>%1</h1>\n")
                        .arg(Escape(title), QString::fromLatin1(StyleSheet));
-    html += MachineSection(Result) + OptionsSection(Options) + RunSection(Result) +
-            ProcessorsSection(Options, Result) + WrongResultsSection(Result) +
+    html += MachineSection(Result) + OptionsSection(Options) + RunSection(Result, Verdict) +
+            ProcessorsSection(Result, Verdict) + WrongResultsSection(Result) +
             HardwareSection(Result) + GraphsSection(Result, History);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
+}
+
+QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
+                         const TRunHistory& History) {
+    const RRunResult result = ResultWithEnd(Result);
+    return RunReportHtml(Options, result, RunVerdict(Options, result), History);
 }

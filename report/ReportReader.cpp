@@ -2,16 +2,15 @@
 #include "report/ReportReader.h"
 
 #include "platform/Exception.h"
-#include "run/ReadingTexts.h"
-#include "run/RunSummary.h"
+#include "report/RunTexts.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -127,13 +126,25 @@ RWorkloadResult WorkloadOf(const QJsonObject& Json, const QString& Where) {
     return result;
 }
 
-RProcessorResult ProcessorOf(const QJsonValue& Value, const QString& Where) {
+// A level in percent, as the options and each processor have it.
+int LevelOf(const QJsonObject& Parent, const QString& Where) {
+    return static_cast<int>(Number(Parent, Where, "level", 1, 100));
+}
+
+// A processor of the report; Level is the run's, for a report that does not
+// give each processor's.
+RProcessorResult ProcessorOf(const QJsonValue& Value, const QString& Where, int Level) {
     if (!Value.isObject())
         Bad(Where, QStringLiteral("is not an object"));
     const QJsonObject json = Value.toObject();
     RProcessorResult result;
     result.Cpu = static_cast<int>(Number(json, Where, "cpu", 0, MaxProcessors));
     result.Name = Text(json, Where, "name");
+    result.Level = json.contains(QStringLiteral("level")) ? LevelOf(json, Where) : Level;
+    if (json.contains(QStringLiteral("secondsUnderTest")))
+        result.TestedMs = std::llround(Number(json, Where, "secondsUnderTest", 0, 1e9) * 1000);
+    if (json.contains(QStringLiteral("crashes")))
+        result.Crashes = Count(json, Where, "crashes");
     result.StoppedOnError = Flag(json, Where, "stoppedOnError");
     result.StoppedAtC = OptionalNumber(json, Where, "stoppedAtC", -100, 1000);
     result.MachineChecks = ChecksOf(json, Where, "machineChecks");
@@ -152,6 +163,55 @@ RProcessorResult ProcessorOf(const QJsonValue& Value, const QString& Where) {
     if (!result.Workloads.empty())
         result.Workload = result.Workloads.front().Workload;
     return result;
+}
+
+RReportOptions OptionsOf(const QJsonObject& Report) {
+    const QString where = QStringLiteral("options");
+    const QJsonObject json = Object(Report, QStringLiteral("report"), "options");
+    RReportOptions options;
+    const QJsonArray cpus = Array(json, where, "cpus", MaxProcessors);
+    for (qsizetype i = 0; i < cpus.size(); ++i)
+        options.Cpus.push_back(static_cast<int>(
+            Number(cpus[i], where + QStringLiteral(".cpus[%1]").arg(i), 0, MaxProcessors)));
+    const std::optional<TWorkload> workload =
+        WorkloadFromKey(Text(json, where, "workload").toStdString());
+    if (!workload)
+        Bad(Path(where, "workload"), QStringLiteral("is not a workload"));
+    options.Workload = *workload;
+    options.Level = LevelOf(json, where);
+    options.StopOnError = Flag(json, where, "stopOnError");
+    options.DurationSeconds = OptionalNumber(json, where, "durationSeconds", 0, 1e9);
+    options.CycleSeconds = OptionalNumber(json, where, "cycleSeconds", 0, 1e9);
+    options.CycleThreads = Flag(json, where, "allThreads") ? TCycleThreads::ctAllThreads
+                                                           : TCycleThreads::ctFirstThread;
+    if (const auto limit = OptionalNumber(json, where, "maxTempC", -100, 1000))
+        options.MaxTempC = static_cast<int>(*limit);
+    options.Corrected = Flag(json, where, "ignoreCorrectedErrors") ? TCorrectedErrors::ceIgnore
+                                                                   : TCorrectedErrors::ceFail;
+    options.ReportPath = Text(json, where, "report");
+    return options;
+}
+
+// The run's machine checks; a report written before their total was kept has
+// its processors' and, of those it lists, the others'.
+RMachineCheckCount MachineChecksOf(const QJsonObject& Hardware, const RRunResult& Result) {
+    const QString where = QStringLiteral("hardware");
+    if (Hardware.contains(QStringLiteral("machineChecks")))
+        return ChecksOf(Hardware, where, "machineChecks");
+    RRunResult listed = Result;
+    const QJsonArray checks = Array(Hardware, where, "firstMachineChecks", MaxProcessors);
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        const QString at = where + QStringLiteral(".firstMachineChecks[%1]").arg(i);
+        if (!checks[i].isObject())
+            Bad(at, QStringLiteral("is not an object"));
+        RMachineCheck check;
+        check.Processor =
+            static_cast<int>(Number(checks[i].toObject(), at, "cpu", 0, MaxProcessors));
+        check.Kind = Flag(checks[i].toObject(), at, "corrected") ? TMachineCheckKind::mkCorrected
+                                                                 : TMachineCheckKind::mkUncorrected;
+        listed.Hardware.FirstMachineChecks.push_back(check);
+    }
+    return KnownMachineChecks(listed);
 }
 
 // The history's line of one reading, parallel to its times: NaN where null.
@@ -216,52 +276,6 @@ std::shared_ptr<TRunHistory> HistoryOf(const QJsonObject& Report, std::size_t Pr
     return history;
 }
 
-// The box number of "Core k (cpuN)", else Fallback.
-int BoxOf(const QString& Name, int Fallback) {
-    static const QRegularExpression pattern(QStringLiteral("^Core (\\d{1,5}) \\(cpu\\d+\\)$"));
-    const QRegularExpressionMatch match = pattern.match(Name);
-    return match.hasMatch() ? match.captured(1).toInt() : Fallback;
-}
-
-// The window's summary of the run, from the report's figures.
-QString SummaryOf(const RRunResult& Result, TCorrectedErrors Corrected) {
-    TRunSummary summary;
-    std::vector<int> cpus;
-    std::vector<std::vector<int>> groups;
-    for (std::size_t i = 0; i < Result.Processors.size(); ++i) {
-        const RProcessorResult& processor = Result.Processors[i];
-        int box = BoxOf(processor.Name, static_cast<int>(i) + 1);
-        if (box < 1 || box > MaxProcessors)
-            box = static_cast<int>(i) + 1;
-        if (cpus.size() < static_cast<std::size_t>(box))
-            cpus.resize(static_cast<std::size_t>(box), -1);
-        cpus[static_cast<std::size_t>(box - 1)] = processor.Cpu;
-        groups.push_back({box});
-        const RWorkCounts totals = processor.Totals();
-        summary.AddTested(box, totals.BusyNs / 1000000);
-        summary.AddErrors(box, totals.Errors);
-        summary.AddHardwareErrors(box, FailingMachineChecks(processor.MachineChecks, Corrected));
-        for (const RWorkloadResult& workload : processor.Workloads) {
-            summary.NoteWorkload(box, workload.Workload);
-            summary.SetCounts(box, workload.Workload, workload.Counts);
-        }
-        summary.NoteHardware(box, MachineCheckCountText(processor.MachineChecks));
-        if (processor.StoppedAtC)
-            summary.NoteStoppedAt(box, static_cast<int>(std::lround(*processor.StoppedAtC * 1000)));
-        TRunSummary::RReadings readings;
-        if (processor.HottestC)
-            readings.HottestMilliC = static_cast<int>(std::lround(*processor.HottestC * 1000));
-        if (processor.ClockMinMHz)
-            readings.LowKHz = *processor.ClockMinMHz * 1000;
-        if (processor.ClockMaxMHz)
-            readings.HighKHz = *processor.ClockMaxMHz * 1000;
-        summary.NoteReadings(box, readings);
-    }
-    summary.SetCpus(cpus);
-    summary.SetMemoryErrors(Result.Hardware.MemoryErrors);
-    return summary.Text(groups, Result.Started.msecsTo(Result.Ended));
-}
-
 } // namespace
 
 RLoadedReport ParseRunReport(const QByteArray& Json) {
@@ -287,21 +301,25 @@ RLoadedReport ParseRunReport(const QByteArray& Json) {
     result.Ended = Time(report, where, "ended");
     if (result.Ended < result.Started)
         Bad(Path(where, "ended"), QStringLiteral("is before the start"));
-    result.EndedBy = Text(report, where, "endedBy");
-    result.Complete = Flag(report, where, "complete");
+    const QString endedBy = Text(report, where, "endedBy");
+    const std::optional<TRunEnd> end = RunEndFromWords(endedBy);
+    if (!end)
+        Bad(Path(where, "endedBy"), QStringLiteral("is not a way a run ends"));
+    result.End = *end;
+    Flag(report, where, "complete"); // the verdict says it again, from the options
+    loaded.Options = OptionsOf(report);
     const QJsonArray processors = Array(report, where, "processors", MaxProcessors);
     for (qsizetype i = 0; i < processors.size(); ++i)
-        result.Processors.push_back(
-            ProcessorOf(processors[i], QStringLiteral("processors[%1]").arg(i)));
+        result.Processors.push_back(ProcessorOf(
+            processors[i], QStringLiteral("processors[%1]").arg(i), loaded.Options.Level));
     const QJsonObject hardware = Object(report, where, "hardware");
-    result.Hardware.Failed = Flag(hardware, QStringLiteral("hardware"), "failed");
+    Flag(hardware, QStringLiteral("hardware"), "failed"); // so does the verdict
     result.Hardware.MemoryErrors = ChecksOf(hardware, QStringLiteral("hardware"), "memoryErrors");
+    result.Hardware.MachineChecks = MachineChecksOf(hardware, result);
     if (report.contains(QStringLiteral("history")))
         loaded.History = HistoryOf(report, result.Processors.size());
-    const bool ignoreCorrected =
-        Flag(Object(report, where, "options"), QStringLiteral("options"), "ignoreCorrectedErrors");
-    loaded.Summary =
-        SummaryOf(result, ignoreCorrected ? TCorrectedErrors::ceIgnore : TCorrectedErrors::ceFail);
+    loaded.Verdict = RunVerdict(loaded.Options, result);
+    loaded.Summary = RunSummaryText(loaded.Options, result, loaded.Verdict);
     return loaded;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/RunReport.h"
 
+#include "report/Verdict.h"
 #include "run/ReadingTexts.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <thread>
 
 namespace {
@@ -134,7 +136,7 @@ QJsonObject CountJson(const RMachineCheckCount& Count) {
             {QStringLiteral("uncorrected"), static_cast<double>(Count.Uncorrected)}};
 }
 
-QJsonObject HardwareJson(const RHardwareResult& Result) {
+QJsonObject HardwareJson(const RHardwareResult& Result, const RVerdict& Verdict) {
     QJsonArray checks;
     for (const RMachineCheck& check : Result.FirstMachineChecks)
         checks.append(QJsonObject{
@@ -155,7 +157,8 @@ QJsonObject HardwareJson(const RHardwareResult& Result) {
                                  {QStringLiteral("minWatts"), package.MinWatts},
                                  {QStringLiteral("meanWatts"), package.MeanWatts},
                                  {QStringLiteral("maxWatts"), package.MaxWatts}});
-    return {{QStringLiteral("failed"), Result.Failed},
+    return {{QStringLiteral("failed"), Verdict.HardwareFailed},
+            {QStringLiteral("machineChecks"), CountJson(Result.MachineChecks)},
             {QStringLiteral("notReadable"), QJsonArray::fromStringList(Result.Unreadable)},
             {QStringLiteral("firstMachineChecks"), checks},
             {QStringLiteral("machineChecksNotListed"),
@@ -165,7 +168,7 @@ QJsonObject HardwareJson(const RHardwareResult& Result) {
             {QStringLiteral("power"), power}};
 }
 
-QJsonObject ProcessorJson(const RProcessorResult& Result) {
+QJsonObject ProcessorJson(const RProcessorResult& Result, TProcessorVerdict Verdict) {
     QJsonArray errors;
     QJsonArray workloads;
     for (const RWorkloadResult& workload : Result.Workloads) {
@@ -174,25 +177,32 @@ QJsonObject ProcessorJson(const RProcessorResult& Result) {
             errors.append(ErrorJson(error));
     }
     const RWorkCounts totals = Result.Totals();
-    return {{QStringLiteral("cpu"), Result.Cpu},
-            {QStringLiteral("name"), Result.Name},
-            {QStringLiteral("workload"), QString::fromLatin1(WorkloadCaption(Result.Workload))},
-            {QStringLiteral("checked"), Result.Checked()},
-            {QStringLiteral("secondsTested"), Seconds(totals)},
-            {QStringLiteral("results"), static_cast<double>(totals.Results)},
-            {QStringLiteral("errors"), CheckedCount(Result.Checked(), totals.Errors)},
-            {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
-            {QStringLiteral("stoppedAtC"), Optional(Result.StoppedAtC)},
-            {QStringLiteral("machineChecks"), CountJson(Result.MachineChecks)},
-            {QStringLiteral("throttles"), OptionalCount(Result.Throttles)},
-            {QStringLiteral("hottestC"), Optional(Result.HottestC)},
-            {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
-            {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
-            {QStringLiteral("workloads"), workloads},
-            {QStringLiteral("coreKind"), KindJson(Result.Kind)},
-            {QStringLiteral("cluster"),
-             Result.Cluster >= 0 ? QJsonValue(Result.Cluster) : QJsonValue()},
-            {QStringLiteral("firstErrors"), errors}};
+    const qint64 underTestMs = Result.UnderTestMs();
+    return {
+        {QStringLiteral("cpu"), Result.Cpu},
+        {QStringLiteral("name"), Result.Name},
+        {QStringLiteral("workload"), QString::fromLatin1(WorkloadCaption(Result.Workload))},
+        {QStringLiteral("level"), Result.Level},
+        {QStringLiteral("checked"), Result.Checked()},
+        {QStringLiteral("verdict"), VerdictWord(Verdict)},
+        {QStringLiteral("secondsTested"), Seconds(totals)},
+        {QStringLiteral("secondsUnderTest"), static_cast<double>(underTestMs) / 1000.0},
+        {QStringLiteral("processorShare"), Optional(ProcessorShare(underTestMs, totals.BusyNs))},
+        {QStringLiteral("results"), static_cast<double>(totals.Results)},
+        {QStringLiteral("errors"), CheckedCount(Result.Checked(), totals.Errors)},
+        {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
+        {QStringLiteral("stoppedAtC"), Optional(Result.StoppedAtC)},
+        {QStringLiteral("crashes"), static_cast<double>(Result.Crashes)},
+        {QStringLiteral("machineChecks"), CountJson(Result.MachineChecks)},
+        {QStringLiteral("throttles"), OptionalCount(Result.Throttles)},
+        {QStringLiteral("hottestC"), Optional(Result.HottestC)},
+        {QStringLiteral("clockMinMHz"), Optional(Result.ClockMinMHz)},
+        {QStringLiteral("clockMaxMHz"), Optional(Result.ClockMaxMHz)},
+        {QStringLiteral("workloads"), workloads},
+        {QStringLiteral("coreKind"), KindJson(Result.Kind)},
+        {QStringLiteral("cluster"),
+         Result.Cluster >= 0 ? QJsonValue(Result.Cluster) : QJsonValue()},
+        {QStringLiteral("firstErrors"), errors}};
 }
 
 // A reading to a tenth, which is all a chart shows; null when unknown.
@@ -270,6 +280,10 @@ bool RProcessorResult::Checked() const {
     return false;
 }
 
+qint64 RProcessorResult::UnderTestMs() const {
+    return TestedMs > 0 ? TestedMs : Totals().BusyNs / 1'000'000;
+}
+
 void NoteTopology(RProcessorResult& Result, const RProcessorInfo& Info) {
     Result.Kind = Info.Kind;
     Result.Cluster = Info.Cluster;
@@ -282,15 +296,30 @@ std::uint64_t RRunResult::Errors() const {
     return errors;
 }
 
+RMachineCheckCount KnownMachineChecks(const RRunResult& Result) {
+    RMachineCheckCount known;
+    std::set<int> cpus;
+    for (const RProcessorResult& processor : Result.Processors) {
+        known.Corrected += processor.MachineChecks.Corrected;
+        known.Uncorrected += processor.MachineChecks.Uncorrected;
+        cpus.insert(processor.Cpu);
+    }
+    for (const RMachineCheck& check : Result.Hardware.FirstMachineChecks)
+        if (!cpus.contains(check.Processor))
+            ++(check.Kind == TMachineCheckKind::mkCorrected ? known.Corrected : known.Uncorrected);
+    return known;
+}
+
 std::size_t HistoryStride(std::size_t Frames) {
     return std::max<std::size_t>(1, (Frames + MaxHistoryPoints - 1) / MaxHistoryPoints);
 }
 
 QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
-                         const TRunHistory* History) {
+                         const RVerdict& Verdict, const TRunHistory* History) {
+    AssertVerdictOf(Verdict, Result);
     QJsonArray processors;
-    for (const RProcessorResult& processor : Result.Processors)
-        processors.append(ProcessorJson(processor));
+    for (std::size_t i = 0; i < Result.Processors.size(); ++i)
+        processors.append(ProcessorJson(Result.Processors[i], Verdict.Processors[i]));
     QJsonObject report{
         {QStringLiteral("program"), QStringLiteral("pyrolane-run")},
         {QStringLiteral("machine"), MachineJson(Result.Set)},
@@ -299,16 +328,34 @@ QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result
         {QStringLiteral("ended"), Result.Ended.toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("secondsRun"),
          static_cast<double>(Result.Started.msecsTo(Result.Ended)) / 1000.0},
-        {QStringLiteral("endedBy"), Result.EndedBy},
-        {QStringLiteral("complete"), Result.Complete},
+        {QStringLiteral("state"), StateWord(Verdict.State)},
+        {QStringLiteral("endedBy"), EndedByWords(Verdict.EndedBy)},
+        {QStringLiteral("complete"), Verdict.Complete},
         {QStringLiteral("errors"),
          CheckedCount(std::ranges::any_of(Result.Processors, &RProcessorResult::Checked),
                       Result.Errors())},
         {QStringLiteral("processors"), processors},
-        {QStringLiteral("hardware"), HardwareJson(Result.Hardware)}};
+        {QStringLiteral("hardware"), HardwareJson(Result.Hardware, Verdict)}};
     if (History)
         report.insert(QStringLiteral("history"), HistoryJson(*History, Result));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+RRunResult ResultWithEnd(const RRunResult& Result) {
+    RRunResult result = Result;
+    if (result.End == TRunEnd::reRunning)
+        result.End = Result.EndedBy == QStringLiteral("interruption")
+                         ? TRunEnd::reSignal
+                         : RunEndFromWords(Result.EndedBy).value_or(TRunEnd::reRunning);
+    if (result.Hardware.MachineChecks.Corrected + result.Hardware.MachineChecks.Uncorrected == 0)
+        result.Hardware.MachineChecks = KnownMachineChecks(result);
+    return result;
+}
+
+QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
+                         const TRunHistory* History) {
+    const RRunResult result = ResultWithEnd(Result);
+    return RunReportJson(Options, result, RunVerdict(Options, result), History);
 }
 
 QString LogPathFor(const QString& ReportPath) {

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+struct RVerdict;
+
 // What one processor did with one workload over a run: exact counts and the
 // wrong results detailed in the log.
 struct RWorkloadResult {
@@ -46,6 +48,9 @@ struct RProcessorResult {
     RWorkCounts Totals() const;
     // Every workload it ran checks its results (Spin checks none).
     bool Checked() const;
+    // Its wall time under test; where that was not measured, the processor
+    // time its worker got (a report written before the wall time was kept).
+    qint64 UnderTestMs() const;
     TCoreKind Kind = TCoreKind::ckUnknown; // big or little, on a machine with both
     int Cluster = -1;                      // -1: the system did not tell
 };
@@ -62,7 +67,12 @@ struct RHardwareResult {
     RMachineCheckCount MemoryErrors;
     std::vector<RThrottle> PackageThrottles;
     std::vector<THardwareWatch::RPower> Power;
-    bool Failed = false; // an error that counts, as the options count them
+    // Every processor's machine checks over the run, tested or not: a machine
+    // check fails the run wherever it happened.
+    RMachineCheckCount MachineChecks;
+    // Shim until the runner reads the verdict: what THardwareWatch::AnyFailure
+    // said. The reports write the verdict's, from the counts above.
+    bool Failed = false;
 };
 
 // A whole run, for the report.
@@ -70,8 +80,11 @@ struct RRunResult {
     QDateTime Started;
     QDateTime Ended;
     TRunEnd End = TRunEnd::reRunning;
-    QString EndedBy;      // "duration", "signal", "every processor stopped on error"
-    bool Complete = true; // false: interrupted before its duration ended
+    // Shims until the runner and the window set End: the words they wrote, of
+    // which the old entry points of the reports take End. The verdict says
+    // both (RVerdict::EndedBy, RVerdict::Complete).
+    QString EndedBy;
+    bool Complete = true;
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
     // Processors tested together, as indices into Processors (a cycle's step:
@@ -84,21 +97,38 @@ struct RRunResult {
     std::uint64_t Errors() const;
 };
 
+// The run's machine checks as far as Result tells them without their total:
+// its processors' and, of the checks listed, those of other processors.
+RMachineCheckCount KnownMachineChecks(const RRunResult& Result);
+
 // Reports keep at most this many frames of a run's history per line: a day's
 // history at every frame would make a file too big to mail.
 constexpr std::size_t MaxHistoryPoints = 600;
 // Every how many frames of a history of Frames a report keeps one, from the first.
 std::size_t HistoryStride(std::size_t Frames);
 
-// The report: the machine, the options and the results of every processor,
-// workload by workload, as indented JSON. With a history (a line per processor
+// The report: the machine, the options, the results of every processor,
+// workload by workload, and the verdict on each and on the run, as indented
+// JSON. The run's "state", "endedBy" and "complete", each processor's
+// "verdict" and "hardware"."failed" are Verdict's words. Beside each
+// processor's "secondsTested" (the processor time its worker got) stand its
+// "secondsUnderTest" (wall time) and "processorShare" (the one over the
+// other, null where either is unknown). With a history (a line per processor
 // of Result, in their order), "history" holds it, thinned as the HTML charts
 // are: "timesMs" (since the run began), then per processor its "cpu" and its
 // "load" (0 to 1), "clockMHz", "tempC" and "errors" (since the run began),
 // and per package its "watts" and "throttles", each parallel to "timesMs",
 // null where unknown.
 QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
+                         const RVerdict& Verdict, const TRunHistory* History = nullptr);
+// Shim until the runner passes its verdict: End taken from Result.EndedBy,
+// the verdict made here.
+QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
                          const TRunHistory* History = nullptr);
+// Shim for the old entry points: Result with End taken from its EndedBy
+// words (the window's "interruption" read as a signal) and, where the run's
+// machine checks were not counted, those Result knows.
+RRunResult ResultWithEnd(const RRunResult& Result);
 
 // A 64-bit word as the reports write it: "0x000000000000002a".
 QString HexText(std::uint64_t Value);

@@ -1,17 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report/RunReport.h"
-
-#include <QByteArray>
-
-// Where a run stands, as its metrics tell it.
-enum class TRunState { rsRunning, rsPassed, rsFailed, rsInterrupted };
-
-// The run's metrics in the text format a metrics collector reads from a
-// folder of files: the run's state and its start and end times, and per
-// processor its results, wrong results, machine checks, throughput and
-// hottest temperature, plus the memory errors. Every family has its HELP and
-// TYPE lines; label values are escaped. A processor is labelled by its
-// system number (cpu) and its name (core, "Core k (cpuN)").
-QByteArray RunMetricsText(const RRunResult& Result, TRunState State);
+// Shim: the metrics moved to report/. Removed once the runner includes them there.
+#include "report/RunMetrics.h"

@@ -7,8 +7,9 @@
 #include "log/RamLog.h"
 #include "log/widgets/LogGrid.h"
 #include "report/RunReport.h"
+#include "report/Verdict.h"
 #include "tests/app/MainFormFixture.h"
-#include "tests/runner/TwoProcessorRun.h"
+#include "tests/report/TwoProcessorRun.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -28,7 +29,7 @@ QByteArray RunnerReport() {
         points[0].Errors = second >= 45 ? 2 : 0;
         history.Append(second * 1000, points, {});
     }
-    return RunReportJson({}, result, &history);
+    return RunReportJson({}, result, RunVerdict({}, result), &history);
 }
 
 class ReportViewer : public MainFormFixture {
@@ -78,10 +79,11 @@ TEST_F(ReportViewer, ARunnersReportShowsItsSummaryLogAndGraphs) {
     ASSERT_EQ(Boxes.Boxes.size(), 1);
     EXPECT_EQ(Boxes.Boxes[0].Caption, "Pyrolane - Report");
     const QString summary = QString(Boxes.Boxes[0].Text).replace("\r\n", "\n");
-    EXPECT_TRUE(summary.endsWith(".\nTest run of 1:30.\nCore 1 (cpu4): tested 1:30, Floating "
-                                 "point, 2 errors, hottest 72 \u00b0C, clock 2.80 GHz to 3.60 "
-                                 "GHz.\nCore 2 (cpu6): tested 1:30, Floating point, 0 errors, "
-                                 "hottest 72 \u00b0C, clock 2.80 GHz to 3.60 GHz."))
+    EXPECT_TRUE(
+        summary.endsWith(".\nTest run of 1:30: failed.\nCore 1 (cpu4): tested 1:30, Floating "
+                         "point, 2 errors, hottest 72 \u00b0C, clock 2.80 GHz to 3.60 "
+                         "GHz.\nCore 2 (cpu6): tested 1:30, Floating point, 0 errors, "
+                         "hottest 72 \u00b0C, clock 2.80 GHz to 3.60 GHz."))
         << summary.toStdString();
 
     const QList<TfrmRamLog*> logs = Form->findChildren<TfrmRamLog*>();

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runner/RunOptions.h"
 #include "platform/Exception.h"
-#include "report/RunReport.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,125 +127,6 @@ TEST(RunOptions, BadInputNamed) {
                 << c.Args.join(' ').toStdString() << " gave: " << error.what();
         }
     }
-}
-
-TEST(RunReport, LogBesideTheReport) {
-    EXPECT_EQ(LogPathFor("/data/run.json"), "/data/run.ramlog");
-    EXPECT_EQ(LogPathFor("/data/run.JSON"), "/data/run.ramlog");
-    EXPECT_EQ(LogPathFor("/data/run"), "/data/run.ramlog");
-}
-
-// Exact counts per workload, with the kept details apart from the rest; a
-// processor that only spun says its results were not checked.
-TEST(RunReport, CountsPerWorkloadAndWhatWasChecked) {
-    RStressError error;
-    error.Workload = TWorkload::wlInteger;
-    error.Batch = 41;
-    error.Expected = 0xFF;
-    error.Got = 0xFE;
-    RRunResult result;
-    result.EndedBy = "signal";
-    result.Complete = false;
-    RProcessorResult checked;
-    checked.Cpu = 2;
-    checked.Name = "Core 3 (cpu2)";
-    checked.Workloads = {{TWorkload::wlInteger, {100, 70, 2'000'000'000, 1'000'000'000}, {error}},
-                         {TWorkload::wlFloat, {5, 0, 40'000'000'000, 2'000'000'000}, {}}};
-    RProcessorResult spun;
-    spun.Cpu = 3;
-    spun.Workloads = {{TWorkload::wlSpin, {0, 0, 3'000'000'000, 1'000'000'000}, {}}};
-    result.Processors = {checked, spun};
-    EXPECT_EQ(result.Errors(), 70u);
-
-    const QJsonObject report =
-        QJsonDocument::fromJson(RunReportJson(RRunOptions{}, result)).object();
-    EXPECT_EQ(report["errors"].toInt(), 70);
-    EXPECT_FALSE(report["complete"].toBool(true));
-    const QJsonArray processors = report["processors"].toArray();
-    ASSERT_EQ(processors.size(), 2);
-    const QJsonObject first = processors[0].toObject();
-    EXPECT_EQ(first["name"].toString(), "Core 3 (cpu2)");
-    EXPECT_TRUE(first["checked"].toBool());
-    EXPECT_EQ(first["results"].toInt(), 105);
-    EXPECT_EQ(first["errors"].toInt(), 70);
-    EXPECT_EQ(first["secondsTested"].toDouble(), 3.0);
-    const QJsonObject integer = first["workloads"].toArray()[0].toObject();
-    EXPECT_EQ(integer["workload"].toString(), "integer");
-    EXPECT_EQ(integer["errors"].toInt(), 70);
-    EXPECT_EQ(integer["errorsNotDetailed"].toInt(), 69);
-    EXPECT_EQ(integer["errorDetails"].toArray().size(), 1);
-    EXPECT_EQ(integer["errorDetails"].toArray()[0].toObject()["expected"].toString(),
-              "0x00000000000000ff");
-    EXPECT_EQ(integer["rate"].toDouble(), 2.0);
-    EXPECT_EQ(integer["rateUnit"].toString(), "Gop/s");
-    const QJsonObject floating = first["workloads"].toArray()[1].toObject();
-    EXPECT_EQ(floating["rate"].toDouble(), 20.0);
-    EXPECT_EQ(floating["rateUnit"].toString(), "GFLOP/s");
-    const QJsonObject second = processors[1].toObject();
-    EXPECT_FALSE(second["checked"].toBool(true));
-    EXPECT_FALSE(second["workloads"].toArray()[0].toObject()["checked"].toBool(true));
-    EXPECT_EQ(second["workloads"].toArray()[0].toObject()["rate"].toDouble(), 3000.0);
-}
-
-// The hardware's part: per processor its machine checks, throttling and
-// a stop at the temperature limit; for the run the first events with their
-// text, memory errors, power and the sources that could not be read.
-TEST(RunReport, WhatTheHardwareReported) {
-    RRunResult result;
-    RProcessorResult processor;
-    processor.Cpu = 2;
-    processor.MachineChecks = {2, 1};
-    processor.Throttles = 4;
-    processor.StoppedAtC = 96.5;
-    result.Processors = {processor};
-    RMachineCheck check;
-    check.Processor = 2;
-    check.Bank = 5;
-    check.Status = 0x9000004000010005;
-    check.Microseconds = 6'500'000;
-    check.Text = "mce: [Hardware Error]: CPU 2: Machine Check: 0 Bank 5: 9000004000010005";
-    result.Hardware.FirstMachineChecks = {check};
-    result.Hardware.MachineChecksNotListed = 2;
-    result.Hardware.MemoryErrors = {3, 0};
-    result.Hardware.Unreadable = {"package power not readable: Permission denied"};
-    result.Hardware.PackageThrottles = {{0, 7, 1500}};
-    result.Hardware.Power = {{0, "package-0", 90, 120.5, 142, 10}};
-    result.Hardware.Failed = true;
-    RRunOptions options;
-    options.MaxTempC = 95;
-
-    const QJsonObject report = QJsonDocument::fromJson(RunReportJson(options, result)).object();
-    EXPECT_EQ(report["options"].toObject()["maxTempC"].toInt(), 95);
-    EXPECT_FALSE(report["options"].toObject()["ignoreCorrectedErrors"].toBool(true));
-    const QJsonObject first = report["processors"].toArray()[0].toObject();
-    EXPECT_EQ(first["machineChecks"].toObject()["corrected"].toInt(), 2);
-    EXPECT_EQ(first["machineChecks"].toObject()["uncorrected"].toInt(), 1);
-    EXPECT_EQ(first["throttles"].toInt(), 4);
-    EXPECT_EQ(first["stoppedAtC"].toDouble(), 96.5);
-    const QJsonObject hardware = report["hardware"].toObject();
-    EXPECT_TRUE(hardware["failed"].toBool());
-    EXPECT_EQ(hardware["notReadable"].toArray()[0].toString(),
-              "package power not readable: Permission denied");
-    const QJsonObject event = hardware["firstMachineChecks"].toArray()[0].toObject();
-    EXPECT_EQ(event["cpu"].toInt(), 2);
-    EXPECT_EQ(event["bank"].toInt(), 5);
-    EXPECT_TRUE(event["corrected"].toBool());
-    EXPECT_EQ(event["status"].toString(), "0x9000004000010005");
-    EXPECT_EQ(event["secondsSinceBoot"].toDouble(), 6.5);
-    EXPECT_EQ(event["text"].toString(), QString::fromStdString(check.Text));
-    EXPECT_EQ(hardware["machineChecksNotListed"].toInt(), 2);
-    EXPECT_EQ(hardware["memoryErrors"].toObject()["corrected"].toInt(), 3);
-    EXPECT_EQ(hardware["packageThrottles"].toArray()[0].toObject()["throttles"].toInt(), 7);
-    const QJsonObject power = hardware["power"].toArray()[0].toObject();
-    EXPECT_EQ(power["name"].toString(), "package-0");
-    EXPECT_EQ(power["minWatts"].toDouble(), 90.0);
-    EXPECT_EQ(power["meanWatts"].toDouble(), 120.5);
-    EXPECT_EQ(power["maxWatts"].toDouble(), 142.0);
-
-    // A processor without the counters says so rather than 0.
-    result.Processors[0].Throttles.reset();
-    const QJsonObject unknown = QJsonDocument::fromJson(RunReportJson(options, result)).object();
-    EXPECT_TRUE(unknown["processors"].toArray()[0].toObject()["throttles"].isNull());
 }
 
 } // namespace

@@ -296,7 +296,7 @@ TEST_F(RunnerProcess, HelpListsEveryOption) {
          {"--cpus", "--workload", "--level", "--duration", "--stop-on-error", "--report",
           "--max-temp", "--ignore-corrected-errors", "--help, -h", "--version", "Exit status:"})
         EXPECT_TRUE(run.Out.contains(option)) << option;
-    for (const int status : {0, 1, 2, 3, 4})
+    for (const int status : {0, 1, 2, 3, 4, 5})
         EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;
 }
 
@@ -437,8 +437,10 @@ TEST_F(RunnerProcess, TheTemperatureLimitStopsAHotProcessor) {
     EXPECT_TRUE(out.contains("Not checked: hardware error log not readable")) << out.toStdString();
     const QJsonObject report = ReadReport(Report());
     EXPECT_EQ(report["processors"].toArray()[0].toObject()["stoppedAtC"].toDouble(), 64.25);
-    EXPECT_EQ(report["endedBy"].toString(),
-              "every processor stopped on error or at the temperature limit");
+    EXPECT_EQ(report["processors"].toArray()[0].toObject()["verdict"].toString(),
+              "stopped at the temperature limit");
+    EXPECT_EQ(report["state"].toString(), "stopped at the temperature limit");
+    EXPECT_EQ(report["endedBy"].toString(), "every processor stopped at the temperature limit");
 }
 
 // The runner must start on a server without display or desktop libraries: it

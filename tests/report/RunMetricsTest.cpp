@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The metrics file, byte for byte, and read back line by line as a collector
 // reads it.
-#include "runner/RunMetrics.h"
+#include "report/RunMetrics.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -14,6 +14,7 @@ RRunResult OneProcessorRun() {
     RRunResult result;
     result.Started = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     result.Ended = QDateTime::fromMSecsSinceEpoch(1700000090500, Qt::UTC);
+    result.End = TRunEnd::reDuration;
     RProcessorResult processor;
     processor.Cpu = 3;
     processor.Name = QStringLiteral("Core 4 \"a\\b\"\n(cpu3)"); // every character to escape
@@ -28,12 +29,14 @@ RRunResult OneProcessorRun() {
 
 TEST(RunMetrics, ExactText) {
     const QByteArray expected =
-        R"metrics(# HELP pyrolane_run_state 1 for the state the run is in: running, passed, failed or interrupted.
+        R"metrics(# HELP pyrolane_run_state 1 for the state the run is in: running, passed, failed, interrupted, nothing_checked or stopped_at_limit.
 # TYPE pyrolane_run_state gauge
 pyrolane_run_state{state="running"} 0
 pyrolane_run_state{state="passed"} 0
 pyrolane_run_state{state="failed"} 1
 pyrolane_run_state{state="interrupted"} 0
+pyrolane_run_state{state="nothing_checked"} 0
+pyrolane_run_state{state="stopped_at_limit"} 0
 # HELP pyrolane_run_start_time_seconds When the run started, in seconds since the Unix epoch.
 # TYPE pyrolane_run_start_time_seconds gauge
 pyrolane_run_start_time_seconds 1700000000
@@ -60,8 +63,8 @@ pyrolane_processor_hottest_celsius{cpu="3",core="Core 4 \"a\\b\"\n(cpu3)"} 71.5
 pyrolane_memory_errors_total{kind="corrected"} 0
 pyrolane_memory_errors_total{kind="uncorrected"} 4
 )metrics";
-    EXPECT_EQ(RunMetricsText(OneProcessorRun(), TRunState::rsFailed).toStdString(),
-              expected.toStdString());
+    const RRunResult result = OneProcessorRun();
+    EXPECT_EQ(RunMetricsText(result, RunVerdict({}, result)).toStdString(), expected.toStdString());
 }
 
 // What a collector checks: every sample line belongs to a family announced by
@@ -90,10 +93,16 @@ TEST(RunMetrics, EveryStateReadsAsTheFormat) {
     RRunResult result = OneProcessorRun();
     result.Processors.front().Workloads.front().Counts.Work = 5000;
     result.Processors.front().Workloads.front().Counts.BusyNs = 1000000000;
+    const auto text = [&result](TRunState State) {
+        RVerdict verdict;
+        verdict.State = State;
+        return QString::fromUtf8(RunMetricsText(result, verdict));
+    };
     for (const TRunState state :
-         {TRunState::rsRunning, TRunState::rsPassed, TRunState::rsFailed, TRunState::rsInterrupted})
-        ExpectReadable(QString::fromUtf8(RunMetricsText(result, state)));
-    const QString running = QString::fromUtf8(RunMetricsText(result, TRunState::rsRunning));
+         {TRunState::rsRunning, TRunState::rsPassed, TRunState::rsFailed,
+          TRunState::rsNothingChecked, TRunState::rsIncomplete, TRunState::rsStoppedAtLimit})
+        ExpectReadable(text(state));
+    const QString running = text(TRunState::rsRunning);
     EXPECT_TRUE(running.contains(QStringLiteral("pyrolane_run_state{state=\"running\"} 1\n")));
     EXPECT_FALSE(running.contains(QStringLiteral("end_time"))); // not ended yet
     EXPECT_TRUE(running.contains(QStringLiteral("pyrolane_processor_rate{cpu=\"3\"")));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runner/RunMetrics.h"
+#include "report/RunMetrics.h"
 
 #include <array>
 #include <cmath>
@@ -48,15 +48,21 @@ QString ProcessorLabels(const RProcessorResult& Processor) {
         .arg(LabelValue(Processor.Name));
 }
 
+// The states in the order of their samples: those of the first version of
+// the file first, so a collector's earlier series keep their place.
+constexpr std::array<std::pair<TRunState, const char*>, 6> States{
+    {{TRunState::rsRunning, "running"},
+     {TRunState::rsPassed, "passed"},
+     {TRunState::rsFailed, "failed"},
+     {TRunState::rsIncomplete, "interrupted"},
+     {TRunState::rsNothingChecked, "nothing_checked"},
+     {TRunState::rsStoppedAtLimit, "stopped_at_limit"}}};
+
 QString StateFamily(TRunState State) {
-    constexpr std::array<std::pair<TRunState, const char*>, 4> states{
-        {{TRunState::rsRunning, "running"},
-         {TRunState::rsPassed, "passed"},
-         {TRunState::rsFailed, "failed"},
-         {TRunState::rsInterrupted, "interrupted"}}};
     TFamily family("pyrolane_run_state", "gauge",
-                   "1 for the state the run is in: running, passed, failed or interrupted.");
-    for (const auto& [state, name] : states)
+                   "1 for the state the run is in: running, passed, failed, interrupted, "
+                   "nothing_checked or stopped_at_limit.");
+    for (const auto& [state, name] : States)
         family.Add(QStringLiteral("state=\"%1\"").arg(QString::fromLatin1(name)),
                    state == State ? 1 : 0);
     return family.Text();
@@ -118,8 +124,14 @@ QString MemoryFamily(const RRunResult& Result) {
 
 } // namespace
 
-QByteArray RunMetricsText(const RRunResult& Result, TRunState State) {
-    return (StateFamily(State) + TimeFamilies(Result, State) + ProcessorFamilies(Result) +
-            MemoryFamily(Result))
+QByteArray RunMetricsText(const RRunResult& Result, const RVerdict& Verdict) {
+    return (StateFamily(Verdict.State) + TimeFamilies(Result, Verdict.State) +
+            ProcessorFamilies(Result) + MemoryFamily(Result))
         .toUtf8();
+}
+
+QByteArray RunMetricsText(const RRunResult& Result, TRunState State) {
+    RVerdict verdict;
+    verdict.State = State;
+    return RunMetricsText(Result, verdict);
 }

@@ -2,6 +2,7 @@
 // The HTML report read back as a browser and a printer would need it: well
 // formed, self-contained, the failing processor named, the graphs drawn.
 #include "report/HtmlReport.h"
+#include "report/Verdict.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -25,8 +26,9 @@ RProcessorResult Processor(int Cpu, const QString& Name, std::uint64_t Errors) {
 struct RParsed {
     QString Error; // empty when well formed
     std::map<QString, int> Elements;
-    QString Text;           // every text node, joined
-    QStringList FailedRows; // the first cell of each row whose verdict is FAILED
+    QString Text;                        // every text node, joined
+    QStringList FailedRows;              // the first cell of each row whose verdict is FAILED
+    std::map<QString, QStringList> Rows; // the cells of the first row of each first cell
 };
 
 RParsed Parse(const QByteArray& Html) {
@@ -49,6 +51,8 @@ RParsed Parse(const QByteArray& Html) {
         } else if (reader.isEndElement() && reader.name() == QStringLiteral("tr")) {
             if (rowCells.size() > 1 && rowCells[1] == QStringLiteral("FAILED"))
                 parsed.FailedRows << rowCells[0];
+            if (!rowCells.isEmpty())
+                parsed.Rows.emplace(rowCells[0], rowCells);
         }
         if (reader.isStartElement() && reader.name() == QStringLiteral("td"))
             cell.clear();
@@ -67,7 +71,7 @@ protected:
     HtmlReport() : History(2, 1) {
         Result.Started = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
         Result.Ended = Result.Started.addSecs(10);
-        Result.EndedBy = QStringLiteral("duration");
+        Result.End = TRunEnd::reDuration;
         Result.Topology = QStringLiteral("1 package(s), 2 core(s), 2 thread(s)");
         Result.Processors = {Processor(0, QStringLiteral("Core 1 (cpu0)"), 0),
                              Processor(1, QStringLiteral("Core 2 (cpu1)<script>x</script>"), 3)};
@@ -82,13 +86,17 @@ protected:
             History.Append(second * 1000, points, packages);
         }
     }
+    QByteArray Html(const TRunHistory& Lines) const {
+        return RunReportHtml(Options, Result, RunVerdict(Options, Result), Lines);
+    }
+
     RReportOptions Options;
     RRunResult Result;
     TRunHistory History;
 };
 
 TEST_F(HtmlReport, WellFormedSelfContainedAndNamesTheFailingProcessor) {
-    const QByteArray html = RunReportHtml(Options, Result, History);
+    const QByteArray html = Html(History);
     const RParsed parsed = Parse(html);
     ASSERT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
     EXPECT_EQ(parsed.FailedRows, QStringList{QStringLiteral("Core 2 (cpu1)<script>x</script>")});
@@ -100,8 +108,23 @@ TEST_F(HtmlReport, WellFormedSelfContainedAndNamesTheFailingProcessor) {
     EXPECT_TRUE(parsed.Text.contains(QStringLiteral("FAILED")));
 }
 
+// The Tested column: the wall time under test and the processor time the
+// worker got, with the share when other work took much of the processor.
+TEST_F(HtmlReport, TestedGivesWallTimeAndProcessorTime) {
+    Result.Processors[0].TestedMs = 10000;
+    const RParsed parsed = Parse(Html(History));
+    ASSERT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
+    ASSERT_TRUE(parsed.Rows.contains(QStringLiteral("Core 1 (cpu0)")));
+    EXPECT_EQ(parsed.Rows.at(QStringLiteral("Core 1 (cpu0)"))[3],
+              QStringLiteral("tested 0:10, 20 % of a processor: other work used it; "
+                             "processor time 0:02"));
+    // Without a wall time measured: the processor time stands for it.
+    EXPECT_EQ(parsed.Rows.at(QStringLiteral("Core 2 (cpu1)<script>x</script>"))[3],
+              QStringLiteral("tested 0:02; processor time 0:02"));
+}
+
 TEST_F(HtmlReport, ALineChartOfLoadClockAndTemperature) {
-    const RParsed parsed = Parse(RunReportHtml(Options, Result, History));
+    const RParsed parsed = Parse(Html(History));
     ASSERT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
     EXPECT_EQ(parsed.Elements.at("svg"), 3);
     // A line per processor per chart.
@@ -117,7 +140,7 @@ TEST_F(HtmlReport, ALongHistoryIsDrawnWithABoundedNumberOfPoints) {
         const TRunHistory::RPoint point{0.5F, 3000.0F, 60.0F, 0};
         day.Append(second * 1000LL, std::span(&point, 1), {});
     }
-    const QByteArray html = RunReportHtml(Options, Result, day);
+    const QByteArray html = Html(day);
     EXPECT_TRUE(Parse(html).Error.isEmpty());
     EXPECT_LT(html.size(), 200 * 1024);
 }

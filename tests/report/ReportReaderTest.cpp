@@ -5,7 +5,8 @@
 #include "report/ReportReader.h"
 #include "platform/Exception.h"
 #include "report/RunReport.h"
-#include "tests/runner/TwoProcessorRun.h"
+#include "report/Verdict.h"
+#include "tests/report/TwoProcessorRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,13 +34,18 @@ TRunHistory History(std::size_t Frames) {
     return history;
 }
 
+QByteArray Json(const TRunHistory* History = nullptr, const RReportOptions& Options = {}) {
+    const RRunResult result = TwoProcessorRun();
+    return RunReportJson(Options, result, RunVerdict(Options, result), History);
+}
+
 QJsonObject ReportObject(const TRunHistory* History = nullptr) {
-    return QJsonDocument::fromJson(RunReportJson({}, TwoProcessorRun(), History)).object();
+    return QJsonDocument::fromJson(Json(History)).object();
 }
 
 TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
     const TRunHistory history = History(1500);
-    const QByteArray json = RunReportJson({}, TwoProcessorRun(), &history);
+    const QByteArray json = Json(&history);
     const RLoadedReport loaded = ParseRunReport(json);
     ASSERT_NE(loaded.History, nullptr);
     // 1500 frames, one in three kept: 500 points, each at its frame's time.
@@ -65,7 +71,7 @@ TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
     // A history of an odd number of frames, and of one.
     for (const std::size_t frames : {7u, 1u}) {
         const TRunHistory small = History(frames);
-        const RLoadedReport read = ParseRunReport(RunReportJson({}, TwoProcessorRun(), &small));
+        const RLoadedReport read = ParseRunReport(Json(&small));
         ASSERT_NE(read.History, nullptr);
         EXPECT_EQ(read.History->Frames(), frames);
     }
@@ -87,10 +93,10 @@ TEST(ReportReader, TheHistoryComesBackThinnedAsTheChartsAre) {
 }
 
 TEST(ReportReader, TheSummaryIsTheWindowsOwnNamingEachProcessor) {
-    const RLoadedReport loaded = ParseRunReport(RunReportJson({}, TwoProcessorRun()));
+    const RLoadedReport loaded = ParseRunReport(Json());
     EXPECT_EQ(loaded.History, nullptr) << "no history in the report";
     EXPECT_EQ(loaded.Summary.toStdString(),
-              "Test run of 1:30.\n"
+              "Test run of 1:30: failed.\n"
               "Core 1 (cpu4): tested 1:30, Floating point, 2 errors, hottest 72 \u00b0C, clock "
               "2.80 GHz to 3.60 GHz.\n"
               "Core 2 (cpu6): tested 1:30, Floating point, 0 errors, hottest 72 \u00b0C, clock "
@@ -98,11 +104,66 @@ TEST(ReportReader, TheSummaryIsTheWindowsOwnNamingEachProcessor) {
     EXPECT_EQ(loaded.Result.Errors(), 2u);
 }
 
+// A report written before the verdict's fields were: no wall time under test,
+// level, crashes, machine check total or verdict words, and the words the
+// runner then wrote for a run whose processors all stopped. It reads with the
+// processor time as the wall time, the run's level, and the machine checks of
+// its processors and of those it lists; its verdict is made again from them.
+TEST(ReportReader, AReportOfBeforeTheVerdictReadsWithFallbacks) {
+    RRunResult result = TwoProcessorRun();
+    result.End = TRunEnd::reStopped;
+    result.Processors[0].StoppedOnError = true;
+    result.Processors[1].StoppedAtC = 96;
+    result.Processors[1].Workloads[0].Counts.BusyNs = 30'000'000'000;
+    RMachineCheck elsewhere;
+    elsewhere.Processor = 9;
+    elsewhere.Kind = TMachineCheckKind::mkUncorrected;
+    result.Hardware.FirstMachineChecks = {elsewhere};
+    RReportOptions options;
+    options.Level = 70;
+    options.DurationSeconds = 90;
+    QJsonObject report =
+        QJsonDocument::fromJson(RunReportJson(options, result, RunVerdict(options, result)))
+            .object();
+    report.remove("state");
+    report["endedBy"] = "every processor stopped on error or at the temperature limit";
+    QJsonArray processors = report["processors"].toArray();
+    for (QJsonValueRef entry : processors) {
+        QJsonObject processor = entry.toObject();
+        for (const char* key :
+             {"verdict", "secondsUnderTest", "processorShare", "level", "crashes"})
+            processor.remove(key);
+        entry = processor;
+    }
+    report["processors"] = processors;
+    QJsonObject hardware = report["hardware"].toObject();
+    hardware.remove("machineChecks");
+    report["hardware"] = hardware;
+
+    const RLoadedReport loaded = ParseRunReport(QJsonDocument(report).toJson());
+    EXPECT_EQ(loaded.Result.End, TRunEnd::reStopped);
+    ASSERT_EQ(loaded.Result.Processors.size(), 2u);
+    EXPECT_EQ(loaded.Result.Processors[1].UnderTestMs(), 30'000);
+    EXPECT_EQ(loaded.Result.Processors[1].Level, 70);
+    EXPECT_EQ(loaded.Result.Processors[1].Crashes, 0u);
+    EXPECT_EQ(loaded.Result.Hardware.MachineChecks.Uncorrected, 1u);
+    EXPECT_EQ(loaded.Options.DurationSeconds, 90);
+    EXPECT_EQ(loaded.Verdict.State, TRunState::rsFailed);
+    EXPECT_TRUE(loaded.Verdict.HardwareFailed) << "the check on cpu9, listed";
+    EXPECT_EQ(loaded.Verdict.EndedBy, TEndedBy::ebStoppedOnErrorOrAtLimit);
+    EXPECT_EQ(loaded.Verdict.Processors,
+              (std::vector{TProcessorVerdict::pvFailed, TProcessorVerdict::pvStoppedAtLimit}));
+    EXPECT_TRUE(loaded.Summary.contains("Core 2 (cpu6): tested 0:30, Floating point, 0 errors, "
+                                        "stopped at the temperature limit (96 \u00b0C)"))
+        << loaded.Summary.toStdString();
+    EXPECT_TRUE(loaded.Summary.endsWith("\nOther processors: 1 uncorrected machine check."))
+        << loaded.Summary.toStdString();
+}
+
 // Each malformed report is refused with a message naming what is wrong.
 TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
     const TRunHistory history = History(10);
-    const QJsonObject good =
-        QJsonDocument::fromJson(RunReportJson({}, TwoProcessorRun(), &history)).object();
+    const QJsonObject good = QJsonDocument::fromJson(Json(&history)).object();
     const auto changed = [&](const std::function<void(QJsonObject&)>& Change) {
         QJsonObject report = good;
         Change(report);
@@ -135,7 +196,7 @@ TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
         {"empty", "", "is not JSON"},
         {"not JSON", "pyrolane", "is not JSON"},
         {"a list", "[1, 2]", "is not a JSON object"},
-        {"cut short", RunReportJson({}, TwoProcessorRun()).left(300), "is not JSON"},
+        {"cut short", Json().left(300), "is not JSON"},
         {"another program", changed([](QJsonObject& r) { r["program"] = "other"; }),
          "report.program is not pyrolane-run"},
         {"no processors", changed([](QJsonObject& r) { r.remove("processors"); }),
@@ -144,6 +205,20 @@ TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
          "report.processors is not a list"},
         {"complete as text", changed([](QJsonObject& r) { r["complete"] = "yes"; }),
          "report.complete is not true or false"},
+        {"an end of other words", changed([](QJsonObject& r) { r["endedBy"] = "boredom"; }),
+         "report.endedBy is not a way a run ends"},
+        {"no options", changed([](QJsonObject& r) { r.remove("options"); }),
+         "report.options is missing"},
+        {"no duration's value", changed([](QJsonObject& r) {
+             QJsonObject options = r["options"].toObject();
+             options.remove("durationSeconds");
+             r["options"] = options;
+         }),
+         "options.durationSeconds is missing"},
+        {"a level above all", inProcessor("level", 130),
+         "processors[0].level is not from 1 to 100"},
+        {"crashes as text", inProcessor("crashes", "once"),
+         "processors[0].crashes is not a number"},
         {"a bad time", changed([](QJsonObject& r) { r["started"] = "yesterday"; }),
          "report.started is not a time"},
         {"ended before it started",
