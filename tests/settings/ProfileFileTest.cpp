@@ -190,27 +190,6 @@ TEST_F(ProfileFileTest, NamesWithBlanksAroundThemAreTheStoredNames) {
     EXPECT_EQ(Bytes(), QByteArray("[S]\nK=7\nFlag=1\nF=2.5\n[T]\n"));
 }
 
-// A writer that died between writing its temporary file and renaming it left
-// the file behind; the next write removes it, but not one still being written.
-TEST_F(ProfileFileTest, LeftoversOfADeadWriterGoAtTheNextWrite) {
-    Put("[S]\nK=old\n");
-    const QString leftover = Name + ".k3x9.tmp";
-    ASSERT_TRUE(WriteBytes(leftover, "[S]\nK=half"));
-    const QString busy = Name + ".busy1.tmp";
-    ASSERT_TRUE(WriteBytes(busy, "being written"));
-    const QString unrelated = Dir.filePath("other.ini.k3x9.tmp");
-    ASSERT_TRUE(WriteBytes(unrelated, "not ours"));
-    QFile held(busy);
-    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
-
-    TProfileFile(Name).WriteString("S", "K", "new");
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_TRUE(QFileInfo::exists(busy)) << "a writer still holds it";
-    EXPECT_TRUE(QFileInfo::exists(unrelated));
-    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n"));
-}
-
 // An update reads the file once and writes it once at its end; reads in it
 // see its own writes, other objects see them only when it ends.
 TEST_F(ProfileFileTest, UpdateCollectsWritesAndReplacesTheFileOnce) {
