@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFileDevice>
 #include <QSaveFile>
 #include <QString>
 
@@ -12,11 +11,11 @@
 // that fails (or is never committed) leaves the old file as it was. Commit forces the data to
 // the device before the name moves.
 //
-// A link is followed and its target replaced. An existing file keeps its permissions unless
-// others are given; a new one gets 0666 less the umask. A save is refused, with nothing
-// changed, when the folder is missing or not writable, the name is a folder, or the existing
-// file is not writable, or has no write permission for anyone: the user made it read-only,
-// which holds for root as well, although the system would let root replace it.
+// A link is followed and its target replaced. An existing file keeps its permissions; a new one
+// gets 0666 less the umask. A save is refused, with nothing changed, when the folder is missing
+// or not writable, the name is a folder, or the existing file is not writable, or has no write
+// permission for anyone: the user made it read-only, which holds for root as well, although the
+// system would let root replace it.
 //
 // Every failure comes back as the reason (the system's own text where there is one), for the
 // caller to report in its own way; an empty text is success.
@@ -28,9 +27,8 @@ public:
     TWholeFile(const TWholeFile&) = delete;
     TWholeFile& operator=(const TWholeFile&) = delete;
 
-    // Opens the new file for writing; with Permissions, the saved file gets those.
+    // Opens the new file for writing.
     QString Open();
-    QString Open(QFileDevice::Permissions Permissions);
 
     // The new file's descriptor for writers that place their bytes themselves (pwrite); -1
     // unless open.
@@ -48,5 +46,3 @@ private:
 
 // Saves Bytes as the whole contents of Path (see TWholeFile): empty on success, else why not.
 QString SaveWholeFile(const QString& Path, const QByteArray& Bytes);
-QString SaveWholeFile(const QString& Path, const QByteArray& Bytes,
-                      QFileDevice::Permissions Permissions);

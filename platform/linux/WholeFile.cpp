@@ -17,12 +17,6 @@ QString ReadOnlyForAll(const QString& Path) {
     return existing.st_mode & 0222 ? QString() : qt_error_string(EACCES);
 }
 
-QString WriteAndCommit(TWholeFile& File, QString Reason, const QByteArray& Bytes) {
-    if (Reason.isEmpty())
-        Reason = File.Write(Bytes);
-    return Reason.isEmpty() ? File.Commit() : Reason;
-}
-
 } // namespace
 
 TWholeFile::TWholeFile(const QString& Path) : FFile(Path) {}
@@ -31,13 +25,6 @@ QString TWholeFile::Open() {
     Assert(!FFile.isOpen(), "The whole file is open already: " + FFile.fileName());
     QString reason = ReadOnlyForAll(FFile.fileName());
     if (reason.isEmpty() && !FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        reason = FFile.errorString();
-    return reason;
-}
-
-QString TWholeFile::Open(QFileDevice::Permissions Permissions) {
-    QString reason = Open();
-    if (reason.isEmpty() && !FFile.setPermissions(Permissions))
         reason = FFile.errorString();
     return reason;
 }
@@ -54,11 +41,8 @@ QString TWholeFile::Commit() {
 
 QString SaveWholeFile(const QString& Path, const QByteArray& Bytes) {
     TWholeFile file(Path);
-    return WriteAndCommit(file, file.Open(), Bytes);
-}
-
-QString SaveWholeFile(const QString& Path, const QByteArray& Bytes,
-                      QFileDevice::Permissions Permissions) {
-    TWholeFile file(Path);
-    return WriteAndCommit(file, file.Open(Permissions), Bytes);
+    QString reason = file.Open();
+    if (reason.isEmpty())
+        reason = file.Write(Bytes);
+    return reason.isEmpty() ? file.Commit() : reason;
 }

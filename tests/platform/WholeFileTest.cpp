@@ -49,11 +49,6 @@ TEST_F(WholeFile, SavedFileHoldsExactlyTheBytesWithTheRightPermissions) {
     EXPECT_EQ(SaveWholeFile(file, ""), "");
     EXPECT_EQ(ReadBytes(file), "");
 
-    EXPECT_EQ(
-        SaveWholeFile(file, "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
-        "");
-    EXPECT_EQ(Mode(file), 0700u) << "permissions given";
-
     const QString link = Path("link.bin");
     ASSERT_TRUE(QFile::link(file, link));
     EXPECT_EQ(SaveWholeFile(link, "through the link"), "");
