@@ -4,6 +4,6 @@
 #include <QByteArray>
 #include <QImage>
 
-// Decodes a baseline or progressive JPEG with libjpeg. Returns a null image
-// when the data is not a JPEG libjpeg can read.
+// Decodes a baseline or progressive JPEG with Qt's image reader, as 24-bit RGB. Returns a null
+// image when the data is not a JPEG it can read.
 QImage DecodeJpeg(const QByteArray& Data);

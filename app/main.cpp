@@ -4,8 +4,10 @@
 #include "frame/AppData.h"
 #include "frame/Application.h"
 #include "frame/frmRamLog.h"
+#include "platform/EIniFileException.h"
 #include "platform/Failure.h"
 #include "platform/FixedFileInfo.h"
+#include "platform/ProfileBatch.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/RegionalFormats.h"
 #include "platform/TerminationSignals.h"
@@ -14,8 +16,12 @@
 #include "system/widgets/QtFileDialogs.h"
 #include "system/widgets/QtMessageBoxService.h"
 
+#include <QEvent>
 #include <QSessionManager>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 PYRO_DEFINE_VERSION_RECORD(PYRO_VERSION_MAJOR, PYRO_VERSION_MINOR, PYRO_VERSION_PATCH,
                            PYRO_VERSION_TWEAK);
@@ -33,6 +39,53 @@ void CloseMainWindow() {
     if (MainForm)
         MainForm->CloseUnattended();
 }
+
+// The settings file's batch over the program's closing (see TProfileBatch): the windows save
+// their places and the test options, then the application object its settings, and the file is
+// replaced once for them all. The batch opens when the main window is asked to close, before
+// the window handles it (it closes the log window, which saves its place then), or at the latest
+// when the event loop has ended; a close that the window refuses ends it again at once. The log
+// is gone when the batch ends, so a failure of that one write goes to the error output.
+class TClosingBatch final : public QObject {
+public:
+    explicit TClosingBatch(TForm* MainWindow) {
+        MainWindow->installEventFilter(this);
+        // Emitted while the window handles a close it accepts.
+        connect(MainWindow, &TForm::Closed, this, [this] { FAccepted = true; });
+    }
+
+    void Open() {
+        if (!FBatch)
+            FBatch.emplace(TAppData::IniFile());
+    }
+
+    void End() {
+        if (!FBatch)
+            return;
+        try {
+            FBatch->End();
+        } catch (const EIniFileException&) {
+            std::fprintf(stderr, "Cannot save INI file: %s\n", qUtf8Printable(FBatch->FileName()));
+        }
+        FBatch.reset();
+    }
+
+private:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Close && !FBatch) {
+            Open();
+            FAccepted = false;
+            QTimer::singleShot(0, this, [this] {
+                if (!FAccepted)
+                    End();
+            });
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+    std::optional<TProfileBatch> FBatch;
+    bool FAccepted = false;
+};
 
 // Builds the application object and the main window, runs the event loop and
 // takes it all down in order: forms first (the main window stops its workers
@@ -53,12 +106,16 @@ int Run(TApplication& application) {
     // window the window manager holds maximised) or the main one was never shown.
     QObject::connect(MainForm, &TForm::Closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    TClosingBatch closing(MainForm);
     if (CloseRequested)
         CloseMainWindow();
     const int result = application.exec();
+    closing.Open();
     delete MainForm;
     MainForm = nullptr;
     AppData = nullptr;
+    appData.reset();
+    closing.End();
     return result;
 }
 

@@ -11,17 +11,18 @@ class TProfileText;
 
 // An INI file read and written key by key, with no copy kept in memory: every
 // read parses the file afresh and every write has reached the file when it
-// returns, so two objects (or two programs) on one file never disagree.
+// returns, so two objects (or two programs) on one file never disagree. While
+// a TProfileBatch holds the file, reads and writes go to the batch's text
+// instead, and the batch writes the file when it ends.
 //
 // Sections and keys match without regard to case. A missing file, section or
 // key, or a value that does not convert, reads as the caller's default. Text
 // is UTF-8; a value read back is at most MaxValueLength characters long, with
 // blanks around it trimmed. A write edits only its own line: the lines of
-// every other key and section survive unchanged. It replaces the file
-// atomically (a temporary file in the same folder, then renamed over
-// the old one), so a crash or a full disk never leaves a half-written file;
-// the folder must therefore be writable. A failed write raises
-// EIniFileException "Unable to write to <file name>".
+// every other key and section survive unchanged. It replaces the file as a
+// whole (SaveWholeFile), so a crash or a full disk never leaves a
+// half-written file; the folder must therefore be writable. A failed write
+// raises EIniFileException "Unable to write to <file name>".
 //
 // Between BeginUpdate and the matching EndUpdate the file is read once and
 // the writes collect in memory, where reads see them; EndUpdate writes the
@@ -79,7 +80,10 @@ public:
 
 private:
     QByteArray Load(bool ForWriting) const;
-    void Save(const QByteArray& Bytes) const;
+    // The file's text as it stands: that of the file's open TProfileBatch, else the file's.
+    // ForWriting, a file that cannot be read raises EIniFileException.
+    TProfileText Current(bool ForWriting) const;
+    void Save(const TProfileText& Text) const;
     std::optional<QString> Lookup(const QString& Section, const QString& Key) const;
 
     QString FFileName;

@@ -2,6 +2,7 @@
 #include "streams/BufferedFileStream.h"
 
 #include "platform/Assert.h"
+#include "platform/WholeFile.h"
 #include "streams/EFCreateError.h"
 #include "streams/EFOpenError.h"
 #include "streams/ERangeError.h"
@@ -9,8 +10,6 @@
 #include "streams/EWriteError.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -56,45 +55,29 @@ TBufferedFileStream::TBufferedFileStream(const QString& FileName, TStreamMode Mo
         if (FHandle < 0)
             throw EFCreateError(FileName, LastError());
         break;
-    case TStreamMode::smReplace:
-        OpenTemporaryBeside();
+    case TStreamMode::smReplace: {
+        FNewFile = std::make_unique<TWholeFile>(FileName);
+        const QString Reason = FNewFile->Open();
+        if (!Reason.isEmpty())
+            throw EFCreateError(FileName, Reason);
+        FHandle = FNewFile->Handle();
         break;
+    }
     }
     FBuffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(FCapacity));
 }
 
 TBufferedFileStream::~TBufferedFileStream() {
-    if (FHandle >= 0 && FTempName.isEmpty()) {
-        try {
-            WriteOutBuffer();
-        } catch (const EWriteError&) {
-            // Nothing can be reported from here; Flush and Commit exist for that.
-        }
+    if (FNewFile)
+        return; // dropped uncommitted, with its descriptor
+    if (FHandle < 0)
+        return;
+    try {
+        WriteOutBuffer();
+    } catch (const EWriteError&) {
+        // Nothing can be reported from here; Flush and Commit exist for that.
     }
-    if (FHandle >= 0)
-        CloseHandle();
-    if (!FTempName.isEmpty())
-        ::unlink(QFile::encodeName(FTempName).constData());
-}
-
-// A hidden name with a random part, created exclusively so that two saves of the same file
-// never share a temporary file.
-void TBufferedFileStream::OpenTemporaryBeside() {
-    const QFileInfo Target(FFileName);
-    const QString Prefix = Target.absolutePath() + QStringLiteral("/.") + Target.fileName();
-    for (int Attempt = 0; Attempt < 100; ++Attempt) {
-        const QString Name =
-            Prefix + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                   QChar('0'));
-        FHandle = OpenHandle(Name, O_WRONLY | O_CREAT | O_EXCL);
-        if (FHandle >= 0) {
-            FTempName = Name;
-            return;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    throw EFCreateError(FFileName, LastError());
+    CloseHandle();
 }
 
 void TBufferedFileStream::CloseHandle() noexcept {
@@ -139,18 +122,15 @@ void TBufferedFileStream::Flush() {
 }
 
 void TBufferedFileStream::Commit() {
-    Assert(!FTempName.isEmpty(), QStringLiteral("Commit needs a stream opened to replace a file"));
+    Assert(FNewFile != nullptr, QStringLiteral("Commit needs a stream opened to replace a file"));
     WriteOutBuffer();
     if (::fdatasync(FHandle) != 0)
         throw EWriteError();
-    const int Closed = ::close(FHandle);
+    const std::unique_ptr<TWholeFile> NewFile = std::move(FNewFile);
     FHandle = -1;
-    if (Closed != 0)
-        throw EWriteError();
-    if (::rename(QFile::encodeName(FTempName).constData(),
-                 QFile::encodeName(FFileName).constData()) != 0)
-        throw EFCreateError(FFileName, LastError());
-    FTempName.clear();
+    const QString Reason = NewFile->Commit();
+    if (!Reason.isEmpty())
+        throw EFCreateError(FFileName, Reason);
 }
 
 void TBufferedFileStream::RequireBytes(qint64 Count) {

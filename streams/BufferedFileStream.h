@@ -5,13 +5,15 @@
 #include <cstring>
 #include <memory>
 
+class TWholeFile;
+
 // How a buffered file stream opens its file.
 enum class TStreamMode {
     smRead,    // an existing file, for reading only
     smCreate,  // the file created anew (an existing one is emptied), for writing
-    smReplace, // a fresh temporary file beside the named one, for writing; Commit renames it
-               // over the named file, so a reader sees the old file or the whole new one, never
-               // a half-written one. Destroyed without Commit, the temporary file is removed.
+    smReplace, // a new file that takes the named one's place on Commit (a whole-file save, see
+               // TWholeFile), so a reader sees the old file or the whole new one, never a
+               // half-written one. Destroyed without Commit, the new file is dropped.
 };
 
 // A file reached through one buffer, which serves reads and gathers writes so that many small
@@ -65,9 +67,10 @@ public:
     // Writes the buffered bytes to the file; raises EWriteError when they do not get there.
     void Flush();
 
-    // For a stream opened with smReplace: writes out the buffer, syncs and closes the
-    // temporary file and renames it over FileName. Raises EWriteError or EFCreateError on
-    // failure, in which case FileName is left as it was.
+    // For a stream opened with smReplace: writes out the buffer, forces it to the device and
+    // gives the new file FileName's place. Raises EWriteError when the data does not get to
+    // the device and EFCreateError when the file cannot be replaced; FileName is then left
+    // as it was.
     void Commit();
 
 protected:
@@ -88,12 +91,11 @@ private:
     void WriteOutBuffer();
     qint64 ReadAt(qint64 Offset, char* Buffer, qint64 Count) const;
     void WriteAt(qint64 Offset, const char* Buffer, qint64 Count);
-    void OpenTemporaryBeside();
     void CloseHandle() noexcept;
 
     QString FFileName;
-    QString FTempName; // set while an smReplace stream is not committed
-    int FHandle = -1;
+    std::unique_ptr<TWholeFile> FNewFile; // set while an smReplace stream is not committed
+    int FHandle = -1;                     // FNewFile's while there is one
     qint64 FCapacity = 0;
     std::unique_ptr<char[]> FBuffer;
     qint64 FBufStart = 0; // file offset of FBuffer[0]

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
 #include "platform/Trash.h"
+#include "platform/WholeFile.h"
 #include "system/IFileDialogs.h"
 #include "system/MessageBoxes.h"
 
@@ -257,15 +258,17 @@ void StringToFile(const QString& FileName, const QString& Text, bool Overwrite, 
     const qsizetype slash = FileName.lastIndexOf('/');
     if (slash >= 0)
         ForceDirectories(FileName.left(slash + 1));
+    if (Overwrite) {
+        const QByteArray mark = WantsBom(Text, WriteBom) ? QByteArray(Utf8Bom) : QByteArray();
+        const QString reason = SaveWholeFile(FileName, mark + Text.toUtf8());
+        if (!reason.isEmpty())
+            RaiseWriteError(FileName, reason);
+        return;
+    }
     QFile file(FileName);
-    const bool replace = Overwrite || !QFileInfo::exists(FileName);
-    const auto mode = replace ? QIODevice::WriteOnly | QIODevice::Truncate
-                              : QIODevice::WriteOnly | QIODevice::Append;
-    if (!file.open(mode))
-        RaiseWriteError(FileName, file.errorString());
-    QByteArray bytes = Overwrite && WantsBom(Text, WriteBom) ? QByteArray(Utf8Bom) : QByteArray();
-    bytes += Text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    const QByteArray bytes = Text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !file.flush())
         RaiseWriteError(FileName, file.errorString());
 }
 

@@ -96,10 +96,12 @@ bool FileExistsMsg(const QString& FileName);
 
 // Writes Text as UTF-8 to FileName, creating the file's folder first (a bare
 // file name fails the assertion of ForceDirectories). Overwrite replaces the
-// file; otherwise Text is appended to it and no byte-order mark is ever
-// written. WriteBom (only with Overwrite): 0 never, 1 always, 2 when Text
-// holds a character above code 127. Nothing is added to Text. A failure to
-// open or write raises Exception "Error writing to file <name>: <reason>".
+// file as a whole (SaveWholeFile), so a reader never sees part of it and a
+// failure leaves the old file; otherwise Text is appended to it and no
+// byte-order mark is ever written. WriteBom (only with Overwrite): 0 never,
+// 1 always, 2 when Text holds a character above code 127. Nothing is added to
+// Text. A failure to open or write raises Exception "Error writing to file
+// <name>: <reason>".
 void StringToFile(const QString& FileName, const QString& Text, bool Overwrite, int WriteBom);
 
 // The whole text of FileName. Without Encoding a byte-order mark (UTF-8,

@@ -6,13 +6,13 @@
 #include "log/widgets/LogGridModel.h"
 #include "log/widgets/LogVerbFilter.h"
 #include "platform/Assert.h"
+#include "platform/WholeFile.h"
 #include "streams/EFCreateError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
@@ -257,11 +257,9 @@ void TLogGrid::SaveAsRtf(const QString& FullPath) {
         // A level beyond the seven (from a damaged file) takes the document's default colour.
         Writer.AddParagraph(Line.Msg, Line.Level <= lvErrors ? Line.Level : -1, Line.Bold);
     });
-    QSaveFile File(FullPath);
-    const QByteArray Document = Writer.Document();
-    if (!File.open(QIODevice::WriteOnly) || File.write(Document) != Document.size() ||
-        !File.commit())
-        throw EFCreateError(FullPath, File.errorString());
+    const QString Reason = SaveWholeFile(FullPath, Writer.Document());
+    if (!Reason.isEmpty())
+        throw EFCreateError(FullPath, Reason);
 }
 
 #include "moc_LogGrid.cpp"

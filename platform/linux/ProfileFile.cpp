@@ -3,8 +3,9 @@
 
 #include "platform/EIniFileException.h"
 #include "platform/Exception.h"
-#include "platform/FileSystem.h"
+#include "platform/ProfileBatch.h"
 #include "platform/RegionalFormats.h"
+#include "platform/WholeFile.h"
 #include "platform/linux/ProfileText.h"
 
 #include <QFile>
@@ -67,7 +68,7 @@ void TProfileFile::BeginUpdate() {
     FDirty = false;
     FUnreadable = false;
     try {
-        FBatch = std::make_unique<TProfileText>(Load(true));
+        FBatch = std::make_unique<TProfileText>(Current(true));
     } catch (const EIniFileException&) {
         // Reads give their defaults; a write fails when the update ends.
         FUnreadable = true;
@@ -83,7 +84,7 @@ void TProfileFile::EndUpdate() {
         return;
     if (FUnreadable)
         throw EIniFileException("Unable to write to " + FFileName);
-    Save(batch->Bytes());
+    Save(*batch);
 }
 
 void TProfileFile::AbandonUpdate() noexcept {
@@ -97,7 +98,7 @@ void TProfileFile::AbandonUpdate() noexcept {
 std::optional<QString> TProfileFile::Lookup(const QString& Section, const QString& Key) const {
     if (FBatch)
         return FBatch->Value(Section, Key);
-    return TProfileText(Load(false)).Value(Section, Key);
+    return Current(false).Value(Section, Key);
 }
 
 QByteArray TProfileFile::Load(bool ForWriting) const {
@@ -113,9 +114,34 @@ QByteArray TProfileFile::Load(bool ForWriting) const {
     return file.readAll();
 }
 
-void TProfileFile::Save(const QByteArray& Bytes) const {
-    if (!ReplaceFileContents(FFileName, Bytes))
+TProfileText TProfileFile::Current(bool ForWriting) const {
+    TProfileBatch* batch = TProfileBatch::Find(FFileName);
+    if (!batch)
+        return TProfileText(Load(ForWriting));
+    if (!batch->FText) {
+        try {
+            batch->FText = std::make_unique<TProfileText>(Load(true));
+        } catch (const EIniFileException&) {
+            batch->FUnreadable = true;
+            batch->FText = std::make_unique<TProfileText>(QByteArray());
+        }
+    }
+    if (ForWriting && batch->FUnreadable)
         throw EIniFileException("Unable to write to " + FFileName);
+    return *batch->FText;
+}
+
+// Under a batch the file is only checked here; the batch writes it when it ends.
+void TProfileFile::Save(const TProfileText& Text) const {
+    TProfileBatch* batch = TProfileBatch::Find(FFileName);
+    const QString reason =
+        batch ? TWholeFile(FFileName).Open() : SaveWholeFile(FFileName, Text.Bytes());
+    if (!reason.isEmpty())
+        throw EIniFileException("Unable to write to " + FFileName);
+    if (batch) {
+        batch->FText = std::make_unique<TProfileText>(Text);
+        batch->FDirty = true;
+    }
 }
 
 QString TProfileFile::ReadString(const QString& Section, const QString& Key,
@@ -131,9 +157,9 @@ void TProfileFile::WriteString(const QString& Section, const QString& Key, const
         FDirty = true;
         return;
     }
-    TProfileText text(Load(true));
+    TProfileText text = Current(true);
     text.SetValue(Section.trimmed(), Key.trimmed(), OneLine(Value));
-    Save(text.Bytes());
+    Save(text);
 }
 
 qint32 TProfileFile::ReadInteger(const QString& Section, const QString& Key, qint32 Default) const {
@@ -189,9 +215,9 @@ void TProfileFile::AddSection(const QString& Section) {
         FBatch->AddSection(Section);
         return;
     }
-    TProfileText text(Load(true));
+    TProfileText text = Current(true);
     if (text.HasSection(Section))
         return;
     text.AddSection(Section.trimmed());
-    Save(text.Bytes());
+    Save(text);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 
@@ -74,7 +75,7 @@ bool TXdgAutoStart::Add(const QString& Name, const QString& FilePath) {
     const QString entry = "[Desktop Entry]\nType=Application\nName=" + EscapeString(Name) +
                           "\nTryExec=" + EscapeString(FilePath) + "\nExec=" + ExecValue(FilePath) +
                           "\n";
-    return ReplaceFileContents(EntryFileName(Name), entry.toUtf8());
+    return SaveWholeFile(EntryFileName(Name), entry.toUtf8()).isEmpty();
 }
 
 bool TXdgAutoStart::Remove(const QString& Name) {

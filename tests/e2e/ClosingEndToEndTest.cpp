@@ -6,13 +6,62 @@
 #include "tests/e2e/ProgramUnderTest.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
+
+// Counts the times one file of a folder gets new contents from now on: another file renamed
+// onto its name (a whole-file save) or the file itself written and closed. A file renamed while
+// still open is closed under the new name, which is the same replacement.
+class FileReplacements final {
+public:
+    FileReplacements(const QString& Folder, const QString& Name)
+        : FName(QFile::encodeName(Name)), FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (inotify_add_watch(FFd, QFile::encodeName(Folder).constData(),
+                              IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+            ::close(FFd);
+            FFd = -1;
+        }
+    }
+    ~FileReplacements() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    FileReplacements(const FileReplacements&) = delete;
+    FileReplacements& operator=(const FileReplacements&) = delete;
+
+    // The replacements seen since construction; -1 when the folder could not be watched.
+    int Count() {
+        if (FFd < 0)
+            return -1;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t got; (got = ::read(FFd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || FName != event->name)
+                    continue;
+                const bool closedAfterRename = FMoved && (event->mask & IN_CLOSE_WRITE);
+                FMoved = event->mask & IN_MOVED_TO;
+                if (!closedAfterRename)
+                    ++FCount;
+            }
+        return FCount;
+    }
+
+private:
+    QByteArray FName;
+    int FFd;
+    int FCount = 0;
+    bool FMoved = false;
+};
 
 class Closing : public testing::Test {
 protected:
@@ -55,6 +104,28 @@ TEST_F(Closing, TermIntAndHupCloseThroughTheNormalPath) {
             << "signal " << row.Signal;
         EXPECT_NE(Stored("AppData Settings", "Opacity"), -9999) << "signal " << row.Signal;
     }
+}
+
+// The closing stores the window's place, the log window's place, the test options and the
+// application's settings, each as before and in that order, in one replacement of the settings
+// file: a reader never finds a part of the closing's writes without the rest.
+TEST_F(Closing, SettingsFileIsReplacedOnceWhenTheProgramCloses) {
+    unsigned long window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(App.Close(window)) << "first start";
+
+    window = StartAndWait();
+    ASSERT_NE(window, 0u);
+    X.Click(window, LogX, LogY);
+    ASSERT_NE(X.WaitForWindow("Log", 10000), 0u) << "the log window never showed";
+    X.Move(window, 140, 70);
+    QThread::msleep(500);
+    FileReplacements replacements(QFileInfo(IniFile()).path(), "Pyrolane.ini");
+    ASSERT_TRUE(App.Close(window));
+    EXPECT_EQ(replacements.Count(), 1);
+    EXPECT_EQ(QPoint(Stored("MainForm", "Left"), Stored("MainForm", "Top")), QPoint(140, 70));
+    EXPECT_NE(Stored("frmRamLog", "Width"), -9999);
+    EXPECT_NE(Stored("AppData Settings", "HintType"), -9999);
 }
 
 // Under a window manager: a maximised main window stays maximised (nothing moves it out of that

@@ -2,8 +2,10 @@
 #include "platform/ProfileFile.h"
 #include "tests/support/FileBytes.h"
 
+#include "platform/EAssertionFailed.h"
 #include "platform/EIniFileException.h"
 #include "platform/Exception.h"
+#include "platform/ProfileBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -190,27 +191,6 @@ TEST_F(ProfileFileTest, NamesWithBlanksAroundThemAreTheStoredNames) {
     EXPECT_EQ(Bytes(), QByteArray("[S]\nK=7\nFlag=1\nF=2.5\n[T]\n"));
 }
 
-// A writer that died between writing its temporary file and renaming it left
-// the file behind; the next write removes it, but not one still being written.
-TEST_F(ProfileFileTest, LeftoversOfADeadWriterGoAtTheNextWrite) {
-    Put("[S]\nK=old\n");
-    const QString leftover = Name + ".k3x9.tmp";
-    ASSERT_TRUE(WriteBytes(leftover, "[S]\nK=half"));
-    const QString busy = Name + ".busy1.tmp";
-    ASSERT_TRUE(WriteBytes(busy, "being written"));
-    const QString unrelated = Dir.filePath("other.ini.k3x9.tmp");
-    ASSERT_TRUE(WriteBytes(unrelated, "not ours"));
-    QFile held(busy);
-    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
-
-    TProfileFile(Name).WriteString("S", "K", "new");
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_TRUE(QFileInfo::exists(busy)) << "a writer still holds it";
-    EXPECT_TRUE(QFileInfo::exists(unrelated));
-    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=new\n"));
-}
-
 // An update reads the file once and writes it once at its end; reads in it
 // see its own writes, other objects see them only when it ends.
 TEST_F(ProfileFileTest, UpdateCollectsWritesAndReplacesTheFileOnce) {
@@ -249,6 +229,86 @@ TEST_F(ProfileFileTest, UpdateThatCannotBeWrittenFailsAtItsEndOrQuietlyWhenAband
     ini.WriteString("S", "K", "kept");
     ini.AbandonUpdate();
     EXPECT_EQ(Bytes(), QByteArray("[S]\nK=kept\n"));
+}
+
+// A batch holds the file's text for every object on the file, whatever spelling of its path
+// they use: the file is read at the batch's first use and changes once, at its end, into the
+// very bytes that the same writes make one by one.
+TEST_F(ProfileFileTest, BatchReplacesTheFileOnceWithTheBytesOfTheWritesOneByOne) {
+    const auto writeAll = [](const QString& Folder, const QString& File) {
+        TProfileFile form(Folder + "/" + File);
+        form.BeginUpdate();
+        form.WriteInteger("MainForm", "Top", 5);
+        form.WriteInteger("MainForm", "Left", 7);
+        form.EndUpdate();
+        TProfileFile options(Folder + "/./" + File);
+        options.WriteBool("MainForm", "chkBoth", true);
+        options.AddSection("frmRamLog");
+        TProfileFile app(Folder + "/" + File);
+        app.WriteString("AppData Settings", "HintType", "1");
+        app.WriteInteger("MainForm", "Top", 6);
+        EXPECT_EQ(app.ReadInteger("mainform", "left", 0), 7) << "reads see the writes before";
+    };
+    const QByteArray start = "; kept\r\n[MainForm]\r\nTop=1\r\n";
+    const QByteArray end = "; kept\r\n[MainForm]\r\nTop=6\r\nLeft=7\r\nchkBoth=1\r\n[frmRamLog]\r\n"
+                           "[AppData Settings]\r\nHintType=1\r\n";
+    const QString oneByOne = Dir.filePath("one-by-one.ini");
+    ASSERT_TRUE(WriteBytes(oneByOne, start));
+    writeAll(Dir.path(), "one-by-one.ini");
+    EXPECT_EQ(ReadBytes(oneByOne), end);
+
+    TProfileBatch batch(Name);
+    EXPECT_THROW(TProfileBatch(Dir.path() + "/./settings.ini"), EAssertionFailed);
+    Put(start);
+    writeAll(Dir.path(), "settings.ini");
+    EXPECT_EQ(Bytes(), start) << "not before the end";
+    batch.End();
+    EXPECT_EQ(Bytes(), end);
+    TProfileFile(Name).WriteInteger("MainForm", "Top", 8);
+    EXPECT_TRUE(Bytes().contains("Top=8")) << "key by key again";
+
+    {
+        const TProfileBatch unended(Name);
+        TProfileFile(Name).WriteInteger("MainForm", "Top", 9);
+    }
+    EXPECT_TRUE(Bytes().contains("Top=9")) << "a batch that is not ended writes at its end";
+}
+
+// Under a batch a write that could not replace the file fails where it is made, as it would
+// without the batch, and is not kept; the end writes what was kept and raises when that fails.
+TEST_F(ProfileFileTest, BatchWritesFailWhereTheyAreMadeAndTheEndRaisesItsOwnFailure) {
+    Put("[S]\nK=old\n");
+    QFile::setPermissions(Name, QFile::ReadOwner); // read-only also for root
+    {
+        TProfileBatch batch(Name);
+        EXPECT_THROW(TProfileFile(Name).WriteString("S", "K", "new"), EIniFileException);
+        TProfileFile store(Name);
+        store.BeginUpdate();
+        store.WriteString("S", "K", "new");
+        EXPECT_THROW(store.EndUpdate(), EIniFileException);
+        EXPECT_EQ(TProfileFile(Name).ReadString("S", "K", ""), "old") << "nothing failed is kept";
+        EXPECT_NO_THROW(batch.End()) << "nothing to write";
+    }
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n"));
+
+    QFile(Dir.filePath("file")).open(QIODevice::WriteOnly);
+    const QString blocked = Dir.filePath("file/settings.ini");
+    TProfileBatch nowhere(blocked);
+    EXPECT_THROW(TProfileFile(blocked).WriteString("S", "K", "V"), EIniFileException);
+    EXPECT_NO_THROW(nowhere.End());
+
+    QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    TProfileBatch batch(Name);
+    TProfileFile(Name).WriteString("S", "K", "new");
+    QFile::setPermissions(Name, QFile::ReadOwner);
+    try {
+        batch.End();
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + Name);
+    }
+    QFile::setPermissions(Name, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Bytes(), QByteArray("[S]\nK=old\n"));
 }
 
 // A reader looping beside a writer sees the old file or the new one, never a

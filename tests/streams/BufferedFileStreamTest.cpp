@@ -79,6 +79,8 @@ TEST_F(BufferedFileStream, FilesThatCannotBeOpenedRaiseThePlatformsErrors) {
 
     const QString Folder = QFileInfo(Missing).absolutePath();
     EXPECT_THROW(TBufferedFileStream(Folder, TStreamMode::smRead, 8), EFOpenError);
+    EXPECT_THROW(TBufferedFileStream(Folder, TStreamMode::smReplace, 8), EFCreateError);
+    EXPECT_TRUE(QFileInfo(Folder).isDir());
 
     const QString InAFile = Files.WriteFile("x", QStringLiteral("plain")) + "/new.bin";
     for (TStreamMode Mode : {TStreamMode::smCreate, TStreamMode::smReplace})
