@@ -35,6 +35,13 @@ bool TCoreWorkers::Repin(int CoreID, int Cpu) {
     return false;
 }
 
+std::chrono::nanoseconds TCoreWorkers::ProcessorTime(int CoreID) const {
+    for (const auto& worker : FThreads)
+        if (worker->CoreID.load(std::memory_order_relaxed) == CoreID)
+            return worker->ProcessorTime();
+    return {};
+}
+
 void TCoreWorkers::Run(int CoreID, bool Run) {
     for (const auto& worker : FThreads) {
         if (worker->CoreID.load(std::memory_order_relaxed) != CoreID)

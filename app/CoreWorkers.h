@@ -37,6 +37,8 @@ public:
     // Pins the worker of CoreID to the processor with system id Cpu again (the
     // system drops a pin when its processor goes offline); false when refused.
     bool Repin(int CoreID, int Cpu) override;
+    // The processor time the worker of CoreID has run; zero when none matches.
+    std::chrono::nanoseconds ProcessorTime(int CoreID) const override;
 
     // The workers in list order, for inspection.
     const std::vector<std::unique_ptr<TMyThread>>& Threads() const { return FThreads; }

@@ -2,10 +2,9 @@
 #include "app/WindowReport.h"
 
 #include "frame/AppData.h"
+#include "platform/WholeFile.h"
 #include "run/RunController.h"
 #include "system/MessageBoxes.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -18,7 +17,7 @@ RReportOptions WindowOptions() {
 
 } // namespace
 
-TWindowReport::TWindowReport(const TRunSession& Session, QObject* Parent)
+TWindowReport::TWindowReport(TRunSession& Session, QObject* Parent)
     : QObject(Parent), FReport(Session, WindowOptions()) {
     connect(&FReport, &TSessionReport::Ended, this, &TWindowReport::Noted);
 }
@@ -30,9 +29,8 @@ bool TWindowReport::Save() const {
     if (!AppData->PromptToSaveFile(fileName, QStringLiteral("Web pages (*.html)|*.html"),
                                    QStringLiteral("html"), QStringLiteral("Save the run's report")))
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Html()) < 0 || !file.commit()) {
-        MsgBoxError(QStringLiteral("Cannot save the report: ") + file.errorString());
+    if (const QString problem = SaveWholeFile(fileName, Html()); !problem.isEmpty()) {
+        MsgBoxError(QStringLiteral("Cannot save the report: ") + problem);
         return false;
     }
     AppData->LogInfo(QStringLiteral("Report saved to ") + fileName + QStringLiteral("."));

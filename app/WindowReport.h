@@ -14,7 +14,7 @@ class TWindowReport final : public QObject {
     Q_OBJECT
 
 public:
-    explicit TWindowReport(const TRunSession& Session, QObject* Parent = nullptr);
+    explicit TWindowReport(TRunSession& Session, QObject* Parent = nullptr);
 
     // A run has ended with a summary since the window opened.
     bool Ready() const { return FReport.Ready(); }

@@ -44,8 +44,9 @@ void CloseMainWindow() {
 // their places and the test options, then the application object its settings, and the file is
 // replaced once for them all. The batch opens when the main window is asked to close, before
 // the window handles it (it closes the log window, which saves its place then), or at the latest
-// when the event loop has ended; a close that the window refuses ends it again at once. The log
-// is gone when the batch ends, so a failure of that one write goes to the error output.
+// when the event loop has ended; a close that the window refuses ends it again at once. The
+// application object ends it as it saves its settings, so a failure of that one write is logged
+// like every other save.
 class TClosingBatch final : public QObject {
 public:
     explicit TClosingBatch(TForm* MainWindow) {
@@ -65,7 +66,8 @@ public:
         try {
             FBatch->End();
         } catch (const EIniFileException&) {
-            std::fprintf(stderr, "Cannot save INI file: %s\n", qUtf8Printable(FBatch->FileName()));
+            if (AppData)
+                AppData->LogWarn("Cannot save INI file: " + FBatch->FileName());
         }
         FBatch.reset();
     }

@@ -4,6 +4,7 @@
 #include "frame/AppFormStoreHost.h"
 #include "frame/HintTiming.h"
 #include "platform/EIniFileException.h"
+#include "platform/ProfileBatch.h"
 #include "settings/widgets/IFormStoreHost.h"
 #include "system/Files.h"
 
@@ -56,6 +57,9 @@ TAppData::~TAppData() {
     // abnormally on its way out: it is logged like every other save.
     try {
         FSettings.Save(IniFile());
+        // The program's closing may hold the file's writes in a batch: it is
+        // written now, while the log can still tell a failure.
+        TProfileBatch::EndOpen(IniFile());
     } catch (const EIniFileException&) {
         LogWarn("Cannot save INI file: " + IniFile());
     }

@@ -35,6 +35,8 @@ public:
     // Writes the file when a write changed the text, and closes the batch. Raises
     // EIniFileException "Unable to write to <file name>" when the file cannot be replaced.
     void End();
+    // Ends the open batch of FileName, if there is one, as End does.
+    static void EndOpen(const QString& FileName);
 
 private:
     friend class TProfileFile;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 // A system thread with a counted suspend, created suspended.
@@ -59,6 +60,9 @@ public:
     // take: two nice steps below its creator, at most nice 19. False when the
     // system refuses or the thread has ended.
     bool SetLowestPriority();
+    // The processor time the thread has run so far; zero once it has ended,
+    // or when the system cannot tell.
+    std::chrono::nanoseconds ProcessorTime() const;
     // Ends the thread as described above; returns once it has ended. Calling
     // it again does nothing. It returns as long as the body ends once resumed.
     void Free();

@@ -342,9 +342,3 @@ QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }
-
-QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
-                         const TRunHistory& History) {
-    const RRunResult result = ResultWithEnd(Result);
-    return RunReportHtml(Options, result, RunVerdict(Options, result), History);
-}

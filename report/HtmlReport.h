@@ -17,7 +17,3 @@
 // markup is also well-formed XML, so a plain XML reader can check it.
 QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
                          const RVerdict& Verdict, const TRunHistory& History);
-// Shim until the window passes its verdict: End taken from Result.EndedBy,
-// the verdict made here.
-QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result,
-                         const TRunHistory& History);

@@ -129,9 +129,3 @@ QByteArray RunMetricsText(const RRunResult& Result, const RVerdict& Verdict) {
             ProcessorFamilies(Result) + MemoryFamily(Result))
         .toUtf8();
 }
-
-QByteArray RunMetricsText(const RRunResult& Result, TRunState State) {
-    RVerdict verdict;
-    verdict.State = State;
-    return RunMetricsText(Result, verdict);
-}

@@ -15,5 +15,3 @@
 // is labelled by its system number (cpu) and its name (core, "Core k
 // (cpuN)").
 QByteArray RunMetricsText(const RRunResult& Result, const RVerdict& Verdict);
-// Shim until the runner passes its verdict: the state it gives, alone.
-QByteArray RunMetricsText(const RRunResult& Result, TRunState State);

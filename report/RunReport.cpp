@@ -341,23 +341,6 @@ QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
-RRunResult ResultWithEnd(const RRunResult& Result) {
-    RRunResult result = Result;
-    if (result.End == TRunEnd::reRunning)
-        result.End = Result.EndedBy == QStringLiteral("interruption")
-                         ? TRunEnd::reSignal
-                         : RunEndFromWords(Result.EndedBy).value_or(TRunEnd::reRunning);
-    if (result.Hardware.MachineChecks.Corrected + result.Hardware.MachineChecks.Uncorrected == 0)
-        result.Hardware.MachineChecks = KnownMachineChecks(result);
-    return result;
-}
-
-QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
-                         const TRunHistory* History) {
-    const RRunResult result = ResultWithEnd(Result);
-    return RunReportJson(Options, result, RunVerdict(Options, result), History);
-}
-
 QString LogPathFor(const QString& ReportPath) {
     QString base = ReportPath;
     if (base.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))

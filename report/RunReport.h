@@ -70,9 +70,6 @@ struct RHardwareResult {
     // Every processor's machine checks over the run, tested or not: a machine
     // check fails the run wherever it happened.
     RMachineCheckCount MachineChecks;
-    // Shim until the runner reads the verdict: what THardwareWatch::AnyFailure
-    // said. The reports write the verdict's, from the counts above.
-    bool Failed = false;
 };
 
 // A whole run, for the report.
@@ -80,11 +77,6 @@ struct RRunResult {
     QDateTime Started;
     QDateTime Ended;
     TRunEnd End = TRunEnd::reRunning;
-    // Shims until the runner and the window set End: the words they wrote, of
-    // which the old entry points of the reports take End. The verdict says
-    // both (RVerdict::EndedBy, RVerdict::Complete).
-    QString EndedBy;
-    bool Complete = true;
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
     // Processors tested together, as indices into Processors (a cycle's step:
@@ -121,14 +113,6 @@ std::size_t HistoryStride(std::size_t Frames);
 // null where unknown.
 QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
                          const RVerdict& Verdict, const TRunHistory* History = nullptr);
-// Shim until the runner passes its verdict: End taken from Result.EndedBy,
-// the verdict made here.
-QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result,
-                         const TRunHistory* History = nullptr);
-// Shim for the old entry points: Result with End taken from its EndedBy
-// words (the window's "interruption" read as a signal) and, where the run's
-// machine checks were not counted, those Result knows.
-RRunResult ResultWithEnd(const RRunResult& Result);
 
 // A 64-bit word as the reports write it: "0x000000000000002a".
 QString HexText(std::uint64_t Value);

@@ -2,6 +2,7 @@
 #include "report/SessionReport.h"
 
 #include "report/HtmlReport.h"
+#include "report/RunTexts.h"
 #include "run/RunSession.h"
 #include "stress/InstructionSet.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-RHardwareResult HardwareResult(const THardwareWatch& Watch, TCorrectedErrors Corrected) {
+RHardwareResult HardwareResult(const THardwareWatch& Watch) {
     RHardwareResult result;
     result.Unreadable = Watch.Problems();
     result.FirstMachineChecks = Watch.Log().Events();
@@ -18,7 +19,10 @@ RHardwareResult HardwareResult(const THardwareWatch& Watch, TCorrectedErrors Cor
     result.MemoryErrors = Watch.MemoryErrors();
     result.PackageThrottles = Watch.Throttle().Packages();
     result.Power = Watch.Power();
-    result.Failed = Watch.AnyFailure(Corrected);
+    for (const auto& [cpu, count] : Watch.Log().Counts()) {
+        result.MachineChecks.Corrected += count.Corrected;
+        result.MachineChecks.Uncorrected += count.Uncorrected;
+    }
     return result;
 }
 
@@ -67,25 +71,6 @@ std::vector<std::vector<std::size_t>> Groups(const TRunController& Engine,
     return groups;
 }
 
-QString EndedBy(const TRunController& Engine, const std::vector<int>& Boxes) {
-    switch (Engine.LastEnd()) {
-    case TRunEnd::reDuration:
-        return QStringLiteral("duration");
-    case TRunEnd::reSignal:
-        return QStringLiteral("signal");
-    case TRunEnd::reCleared:
-        return QStringLiteral("every processor cleared");
-    case TRunEnd::reRunning:
-        return {};
-    case TRunEnd::reStopped:
-        break;
-    }
-    const bool hot = std::any_of(Boxes.begin(), Boxes.end(),
-                                 [&Engine](int box) { return Engine.StoppedAtMilliC(box); });
-    return hot ? QStringLiteral("every processor stopped on error or at the temperature limit")
-               : QStringLiteral("every processor stopped on error");
-}
-
 } // namespace
 
 QString TopologyText(const RProcessorSnapshot& Snapshot) {
@@ -106,7 +91,7 @@ QString TopologyText(const RProcessorSnapshot& Snapshot) {
         .arg(Snapshot.Hybrid ? QStringLiteral(", big and little cores") : QString());
 }
 
-TSessionReport::TSessionReport(const TRunSession& Session, RReportOptions Base, QObject* Parent)
+TSessionReport::TSessionReport(TRunSession& Session, RReportOptions Base, QObject* Parent)
     : QObject(Parent), FSession(Session), FBase(std::move(Base)) {
     connect(&Session.Engine(), &TRunController::RunStarted, this,
             [this] { FStarted = FromTDateTime(FSession.Clock().Now()).toUTC(); });
@@ -134,32 +119,35 @@ RRunResult TSessionReport::Current() const {
     result.Started = FStarted;
     result.Ended = FStarted.addMSecs(engine.RunMs());
     result.End = engine.LastEnd();
-    result.EndedBy = EndedBy(engine, boxes);
-    result.Complete =
-        engine.LastEnd() != TRunEnd::reSignal || !engine.Options().DurationSeconds.has_value();
     result.Set = BestInstructionSet();
     result.Topology = TopologyText(FSession.Monitor().Snapshot());
     for (const int box : boxes)
         result.Processors.push_back(ProcessorResult(FSession, box));
     result.Groups = Groups(engine, boxes);
-    result.Hardware = HardwareResult(FSession.Hardware(), engine.Options().Corrected);
+    result.Hardware = HardwareResult(FSession.Hardware());
     return result;
 }
 
-void TSessionReport::RunEnded(const QString& Summary) {
+// The run is judged once, here: the summary, the reports and the runner's
+// lines and status all read this verdict.
+void TSessionReport::RunEnded() {
     const std::vector<int> boxes = FSession.Engine().Chosen();
     FOptions = OptionsNow(boxes);
     FResult = Current();
+    FVerdict = RunVerdict(FOptions, FResult);
     FHistory = FSession.RunHistory(boxes);
-    emit Ended(Summary);
+    const QString summary = RunSummaryText(FOptions, FResult, FVerdict);
+    for (const QString& line : summary.split(QLatin1Char('\n')))
+        FSession.Write(lvImportant, line);
+    emit Ended(summary);
 }
 
 QByteArray TSessionReport::Html() const {
-    return FHistory ? RunReportHtml(FOptions, FResult, *FHistory) : QByteArray();
+    return FHistory ? RunReportHtml(FOptions, FResult, FVerdict, *FHistory) : QByteArray();
 }
 
 QByteArray TSessionReport::Json() const {
-    return RunReportJson(FOptions, FResult, FHistory.get());
+    return RunReportJson(FOptions, FResult, FVerdict, FHistory.get());
 }
 
 #include "moc_SessionReport.cpp"

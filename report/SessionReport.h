@@ -3,6 +3,7 @@
 
 #include "report/ReportOptions.h"
 #include "report/RunReport.h"
+#include "report/Verdict.h"
 #include "run/RunHistory.h"
 
 #include <QByteArray>
@@ -12,25 +13,28 @@
 
 class TRunSession;
 
-// The report of a session's runs, for the window and the runner alike: when
-// a run ends, the options it ran with, the result of every box chosen in it
-// (its engine's counts, stops and extremes, its processor's place in the
-// machine, what the hardware said) and its stretch of the history, kept until
-// the next run ends; while a run goes on, its result so far.
+// The report of a session's runs, for the window and the runner alike. When
+// a run ends, it takes the options the run ran with, the result of every box
+// chosen in it (its engine's counts, stops and extremes, its processor's
+// place in the machine, what the hardware said) and its stretch of the
+// history, judges it (RunVerdict), and writes the summary to the session's
+// log; all of that is kept until the next run ends. While a run goes on, it
+// gives the result so far.
 class TSessionReport final : public QObject {
     Q_OBJECT
 
 public:
     // Base holds what the engine does not know (the report's path, the
     // injected fault); the rest of the options comes from the engine.
-    TSessionReport(const TRunSession& Session, RReportOptions Base, QObject* Parent = nullptr);
+    TSessionReport(TRunSession& Session, RReportOptions Base, QObject* Parent = nullptr);
     ~TSessionReport() override;
 
     // A run has ended since the session began.
     bool Ready() const { return FHistory != nullptr; }
-    // The last run that ended: its options, result and history.
+    // The last run that ended: its options, result, verdict and history.
     const RReportOptions& Options() const { return FOptions; }
     const RRunResult& Result() const { return FResult; }
+    const RVerdict& Verdict() const { return FVerdict; }
     const TRunHistory* History() const { return FHistory.get(); }
     // The run going on (or the last one), as it stands now.
     RRunResult Current() const;
@@ -43,14 +47,15 @@ signals:
     void Ended(const QString& Summary);
 
 private:
-    void RunEnded(const QString& Summary);
+    void RunEnded();
     RReportOptions OptionsNow(const std::vector<int>& Boxes) const;
 
-    const TRunSession& FSession;
+    TRunSession& FSession;
     const RReportOptions FBase;
     QDateTime FStarted;
     RReportOptions FOptions;
     RRunResult FResult;
+    RVerdict FVerdict;
     std::unique_ptr<TRunHistory> FHistory;
 };
 

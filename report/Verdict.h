@@ -61,7 +61,6 @@ enum class TRunState {
     rsNothingChecked,
     rsIncomplete,
     rsStoppedAtLimit,
-    rsInterrupted = rsIncomplete, // shim for the runner until it reads the verdict
 };
 
 // What ended a run, in both programs' words.

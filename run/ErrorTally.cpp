@@ -77,7 +77,11 @@ void TErrorTally::TellMore(int CoreNo, TWorkload Workload, const TCoreTest* Test
 
 void TErrorTally::Bank(int CoreNo, const TCoreTest& Test) {
     for (const TWorkload workload : AllWorkloads)
-        Box(CoreNo)[Index(workload)].Banked += Test.Counts(workload);
+        Add(CoreNo, workload, Test.Counts(workload));
+}
+
+void TErrorTally::Add(int CoreNo, TWorkload Workload, const RWorkCounts& Counts) {
+    Box(CoreNo)[Index(Workload)].Banked += Counts;
 }
 
 RWorkCounts TErrorTally::Counts(int CoreNo, TWorkload Workload, const TCoreTest* Test) const {

@@ -37,6 +37,8 @@ public:
     std::uint64_t Collect(int CoreNo, TCoreTest* Test, bool Final, qint64 NowMs);
     // Keeps the counts of Test, whose worker ended.
     void Bank(int CoreNo, const TCoreTest& Test);
+    // Keeps Counts of a worker of the box's that ended, with Workload.
+    void Add(int CoreNo, TWorkload Workload, const RWorkCounts& Counts);
     // The box's figures with Workload, Test being its running worker or null.
     RWorkCounts Counts(int CoreNo, TWorkload Workload, const TCoreTest* Test) const;
     const std::vector<RStressError>& Details(int CoreNo, TWorkload Workload) const;

@@ -40,8 +40,10 @@ bool ShareIsLow(double Share, int Level) {
 }
 
 QString LowShareText(qint64 WallMs, std::int64_t BusyNs, int Level) {
+    // Over a moment, a worker's start and its last batch weigh too much to judge by.
+    constexpr qint64 JudgedFromMs = 2000;
     const std::optional<double> share = ProcessorShare(WallMs, BusyNs);
-    if (!share || !ShareIsLow(*share, Level))
+    if (WallMs < JudgedFromMs || !share || !ShareIsLow(*share, Level))
         return {};
     return QStringLiteral("%1 % of a processor: other work used it").arg(std::lround(*share * 100));
 }

@@ -26,7 +26,7 @@ std::optional<double> ProcessorShare(qint64 WallMs, std::int64_t BusyNs);
 // asks: under nine tenths of it, so that a busy moment does not count.
 bool ShareIsLow(double Share, int Level);
 // "31 % of a processor: other work used it" where the share is known and
-// low; empty otherwise.
+// low over a test of two seconds or more; empty otherwise.
 QString LowShareText(qint64 WallMs, std::int64_t BusyNs, int Level);
 // "tested 0:10", and where the share is known and low ", 31 % of a
 // processor: other work used it".

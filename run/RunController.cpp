@@ -97,7 +97,22 @@ qint64 TRunController::TestedMs(int CoreNo) const {
 }
 
 RWorkCounts TRunController::Counts(int CoreNo, TWorkload Workload) const {
-    return Valid(CoreNo) ? FTally.Counts(CoreNo, Workload, Core(CoreNo).Test.get()) : RWorkCounts{};
+    if (!Valid(CoreNo))
+        return {};
+    RWorkCounts counts = FTally.Counts(CoreNo, Workload, Core(CoreNo).Test.get());
+    if (Workload == TWorkload::wlSpin)
+        counts.BusyNs += SpinRan(CoreNo).count();
+    return counts;
+}
+
+// The processor time box CoreNo's spin worker has run since it last started;
+// zero while it runs none.
+std::chrono::nanoseconds TRunController::SpinRan(int CoreNo) const {
+    const RCore& core = Core(CoreNo);
+    if (core.Holder != THolder::hoSpin)
+        return {};
+    return std::max(FEnvironment.SpinWorkers()->ProcessorTime(CoreNo) - core.SpinMark,
+                    std::chrono::nanoseconds{0});
 }
 
 const std::vector<RStressError>& TRunController::Details(int CoreNo, TWorkload Workload) const {
@@ -185,7 +200,6 @@ void TRunController::Apply(int CoreNo) {
         // The errors found so far are logged under the workload that found them.
         Collect(CoreNo, false);
         core.Test->SetWorkload(FOptions.Workload);
-        FSummary.NoteWorkload(CoreNo, FOptions.Workload);
     }
     if (core.Test->Level() != core.Level)
         core.Test->SetLevel(core.Level);
@@ -207,6 +221,7 @@ void TRunController::Leave(int CoreNo) {
     FSummary.AddTested(CoreNo, Now() - core.Since);
     if (core.Holder == THolder::hoSpin) {
         FEnvironment.SpinWorkers()->Run(CoreNo, false);
+        FTally.Add(CoreNo, TWorkload::wlSpin, RWorkCounts{0, 0, 0, SpinRan(CoreNo).count()});
     } else {
         core.Test->Stop();
         core.Test->Wait();
@@ -226,11 +241,10 @@ void TRunController::Enter(int CoreNo, THolder Holder) {
     core.Holder = Holder;
     core.Since = Now();
     if (Holder == THolder::hoSpin) {
-        FSummary.NoteWorkload(CoreNo, TWorkload::wlSpin);
+        core.SpinMark = FEnvironment.SpinWorkers()->ProcessorTime(CoreNo);
         FEnvironment.SpinWorkers()->Run(CoreNo, true);
         return;
     }
-    FSummary.NoteWorkload(CoreNo, FOptions.Workload);
     core.Test = FEnvironment.MakeTest(CpuOf(CoreNo), FOptions.Workload, core.Level,
                                       StopPolicy(FOptions.StopOnError));
     if (core.Test->PinRefused())
@@ -311,7 +325,6 @@ void TRunController::StopHot() {
         if (!hottest || *hottest <= limit * 1000)
             continue;
         Core(core).StoppedAtMilliC = *hottest;
-        FSummary.NoteStoppedAt(core, *hottest);
         Write(lvWarnings, QString("%1 stopped at %2, above the limit of %3 \u00b0C")
                               .arg(CoreName(core), TemperatureText(*hottest))
                               .arg(limit));
@@ -346,17 +359,6 @@ void TRunController::CountHardware() {
     }
 }
 
-// What the hardware said, for the summary: each box's machine checks and the memory's errors.
-void TRunController::NoteHardware() {
-    CountHardware();
-    for (int core = 1; core <= CoreCount(); ++core)
-        if (CpuOf(core) >= 0)
-            if (const QString text = MachineCheckCountText(FEnvironment.MachineChecks(CpuOf(core)));
-                !text.isEmpty())
-                FSummary.NoteHardware(core, text);
-    FSummary.SetMemoryErrors(FEnvironment.MemoryErrors());
-}
-
 void TRunController::ClearAll() {
     // No cycle step starts while the boxes are cleared one by one.
     FEnding = true;
@@ -381,16 +383,10 @@ void TRunController::Interrupt() {
     Summarize();
 }
 
+// The run is over: what is known of it is final, for whoever sums it up.
 void TRunController::Summarize() {
-    NoteHardware();
-    for (int core = 1; core <= CoreCount(); ++core)
-        for (const TWorkload workload : AllWorkloads)
-            if (const RWorkCounts counts = Counts(core, workload); counts.BusyNs > 0)
-                FSummary.SetCounts(core, workload, counts);
-    const QString text = FSummary.Text(Groups(), RunMs());
-    for (const QString& line : text.split('\n'))
-        Write(lvImportant, line);
-    emit RunEnded(text);
+    CountHardware();
+    emit RunEnded();
 }
 
 void TRunController::BeginRun() {

@@ -135,8 +135,9 @@ signals:
     void ClearAsked(int CoreNo);
     // The box's processor was hotter than the limit, at MilliC; it is cleared next.
     void LimitStopped(int CoreNo, int MilliC);
-    // The time limit, the stops or an interruption ended the run; Summary is its text.
-    void RunEnded(const QString& Summary);
+    // The duration, the stops, the last box cleared or an interruption ended
+    // the run: its figures are final (LastEnd says how it ended).
+    void RunEnded();
 
 private:
     enum class THolder { hoNone, hoSpin, hoStress };
@@ -146,9 +147,10 @@ private:
         int Level = 100;
         THolder Holder = THolder::hoNone;
         std::unique_ptr<TCoreTest> Test;
-        qint64 Since = 0;          // when its worker last started
-        std::uint64_t Counted = 0; // errors counted this run
-        bool StopDue = false;      // it found an error as its worker was taken away
+        qint64 Since = 0;                     // when its worker last started
+        std::chrono::nanoseconds SpinMark{0}; // its spin worker's processor time then
+        std::uint64_t Counted = 0;            // errors counted this run
+        bool StopDue = false;                 // it found an error as its worker was taken away
         bool StoppedOnError = false;
         std::optional<int> StoppedAtMilliC;
         std::uint64_t HardwareCounted = 0; // machine checks counted this run
@@ -161,6 +163,7 @@ private:
         return CoreNo >= 1 && CoreNo <= static_cast<int>(FCores.size());
     }
     qint64 Now() const { return FEnvironment.Clock().SteadyMs(); }
+    std::chrono::nanoseconds SpinRan(int CoreNo) const;
     void Write(TLogVerbLvl Level, const QString& Text) const;
     THolder Wanted(int CoreNo) const;
     void Apply(int CoreNo);
@@ -178,7 +181,6 @@ private:
     void StopHot();
     void Stop(const std::vector<int>& CoreNos);
     void CountHardware();
-    void NoteHardware();
     std::vector<int> TickedBoxes() const;
     void PlanCycle();
     void CycleMoved(bool Changed);

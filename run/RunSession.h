@@ -88,6 +88,8 @@ public:
     void Tick(int CoreNo, bool Ticked);
     // The options of the tests from now on (see TRunController::SetOptions).
     void SetOptions(const RTestOptions& Options);
+    // Writes a text of the session to its log, as the engine's are.
+    void Write(TLogVerbLvl Level, const QString& Text) { Log(Level, Text); }
     // The rows in view, for the monitor (TCoreMonitor::SetRowsInView).
     void SetRowsInView(int First, int Last) { FMonitor.SetRowsInView(First, Last); }
 

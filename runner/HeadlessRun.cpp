@@ -3,16 +3,17 @@
 
 #include "log/RamLog.h"
 #include "platform/Failure.h"
+#include "platform/WholeFile.h"
 #include "report/HtmlReport.h"
+#include "report/RunMetrics.h"
+#include "report/RunTexts.h"
 #include "report/SessionReport.h"
 #include "run/ReadingTexts.h"
 #include "run/RunSession.h"
-#include "runner/RunMetrics.h"
 #include "stress/StressRun.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <array>
 #include <chrono>
@@ -55,22 +56,6 @@ QString FolderProblem(const QString& Option, const QString& Path) {
     return {};
 }
 
-// Writes Bytes to Path whole or not at all: a reader never sees half a file.
-QString WriteAtomically(const QString& Path, const QByteArray& Bytes) {
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) < 0 || !file.commit())
-        return file.errorString();
-    return {};
-}
-
-QString Clock(double Seconds) {
-    const auto total = static_cast<long long>(Seconds);
-    return QStringLiteral("%1:%2:%3")
-        .arg(total / 3600, 2, 10, QLatin1Char('0'))
-        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString CoreList(const TRunController& Engine, const std::vector<int>& Boxes) {
     QStringList names;
     for (int box : Boxes)
@@ -85,21 +70,6 @@ std::vector<int> BoxesOf(const std::vector<int>& Cpus, const std::vector<int>& C
         boxes.push_back(static_cast<int>(std::find(Cpus.begin(), Cpus.end(), cpu) - Cpus.begin()) +
                         1);
     return boxes;
-}
-
-// ", 2 machine checks, 1 memory error" for what the hardware reported; empty
-// when it reported nothing.
-QString HardwareClosing(const RRunResult& Result) {
-    std::uint64_t checks = Result.Hardware.MachineChecksNotListed;
-    checks += Result.Hardware.FirstMachineChecks.size();
-    const std::uint64_t memory =
-        Result.Hardware.MemoryErrors.Corrected + Result.Hardware.MemoryErrors.Uncorrected;
-    QString text;
-    if (checks > 0)
-        text += QStringLiteral(", %1 machine check(s)").arg(checks);
-    if (memory > 0)
-        text += QStringLiteral(", %1 memory error(s)").arg(memory);
-    return text;
 }
 
 } // namespace
@@ -154,16 +124,16 @@ QString THeadlessRun::OpeningLine(const TRunSession& Session) const {
         .arg(CoreList(Session.Engine(), BoxesOf(Session.Cpus(), FOptions.Cpus)), what)
         .arg(FOptions.Level)
         .arg(FOptions.DurationSeconds
-                 ? QStringLiteral(" for %1").arg(Clock(*FOptions.DurationSeconds))
+                 ? QStringLiteral(" for %1").arg(ElapsedText(*FOptions.DurationSeconds))
                  : QString(),
              FOptions.CycleSeconds ? QStringLiteral(", one core at a time for %1 each")
-                                         .arg(Clock(*FOptions.CycleSeconds))
+                                         .arg(ElapsedText(*FOptions.CycleSeconds))
                                    : QString());
 }
 
 int THeadlessRun::Execute() {
     if (StartProblem())
-        return ExitBadUse;
+        return esBadUse;
     FTerminal = isatty(fileno(FOut)) == 1;
 
     TRamLog log(false, nullptr, false, FClock);
@@ -228,47 +198,34 @@ int THeadlessRun::Execute() {
         // the last write, at the end, decides the exit status.
         if (!FOptions.MetricsPath.isEmpty() && FClock.SteadyMs() >= nextMetrics) {
             nextMetrics += MetricsEveryMs;
-            WriteMetrics(report.Current(), TRunState::rsRunning);
+            const RRunResult now = report.Current();
+            WriteMetrics(now, RunVerdict(FOptions, now));
         }
     }
 
     const RRunResult& result = report.Result();
-    const bool checked = FOptions.Workload != TWorkload::wlSpin;
-    const QString closing =
-        QStringLiteral("Ended by %1 after %2%3: %4%5")
-            .arg(result.EndedBy, Clock(result.Started.msecsTo(result.Ended) / 1000.0),
-                 result.Complete ? QString() : QStringLiteral(" (before its duration)"),
-                 checked ? QStringLiteral("%1 wrong result(s)").arg(result.Errors())
-                         : QStringLiteral("nothing checked"),
-                 HardwareClosing(result));
-    if (result.Errors() > 0 || result.Hardware.Failed)
+    const RVerdict& verdict = report.Verdict();
+    const QString closing = RunClosingLine(result, verdict);
+    if (verdict.State == TRunState::rsFailed)
         log.AddWarn(closing);
     else
         log.AddInfo(closing);
     Print(closing);
 
-    const bool failed = result.Errors() > 0 || result.Hardware.Failed;
-    const TRunState runState = failed            ? TRunState::rsFailed
-                               : result.Complete ? TRunState::rsPassed
-                                                 : TRunState::rsInterrupted;
     // Each file is written even when another could not be: the report is
     // worth having when the metrics folder is gone.
-    const bool metricsWritten = WriteMetrics(result, runState);
+    const bool metricsWritten = WriteMetrics(result, verdict);
     const bool htmlWritten = WriteHtml(report);
     const bool reportWritten = WriteReport(report, log);
-    // A wrong result is the verdict an operator must not miss: it wins over a
-    // file that was not written, which the messages already tell.
-    if (!(reportWritten && metricsWritten && htmlWritten) && !failed)
-        return ExitNotWritten;
-    if (failed)
-        return ExitErrors;
-    return result.Complete ? ExitClean : ExitInterrupted;
+    return RunExitStatus(verdict, metricsWritten && htmlWritten && reportWritten
+                                      ? TFilesWritten::fwAll
+                                      : TFilesWritten::fwNotAll);
 }
 
 bool THeadlessRun::WriteHtml(const TSessionReport& Report) {
     if (FOptions.HtmlPath.isEmpty())
         return true;
-    const QString problem = WriteAtomically(FOptions.HtmlPath, Report.Html());
+    const QString problem = SaveWholeFile(FOptions.HtmlPath, Report.Html());
     if (problem.isEmpty())
         return true;
     std::fprintf(FErr, "pyrolane-run: the HTML report was not written: %s\n",
@@ -286,7 +243,7 @@ bool THeadlessRun::WriteReport(const TSessionReport& Report, const TRamLog& Log)
         std::fprintf(FErr, "pyrolane-run: the log was not saved: %s\n", failure.what());
         return false;
     }
-    const QString problem = WriteAtomically(FOptions.ReportPath, Report.Json());
+    const QString problem = SaveWholeFile(FOptions.ReportPath, Report.Json());
     if (problem.isEmpty())
         return true;
     std::fprintf(FErr, "pyrolane-run: the report was not written: %s\n",
@@ -296,15 +253,15 @@ bool THeadlessRun::WriteReport(const TSessionReport& Report, const TRamLog& Log)
 
 // False when the metrics could not be written; the message is out (while the
 // run goes on, once for the same problem).
-bool THeadlessRun::WriteMetrics(const RRunResult& Result, TRunState RunState) {
+bool THeadlessRun::WriteMetrics(const RRunResult& Result, const RVerdict& Verdict) {
     if (FOptions.MetricsPath.isEmpty())
         return true;
-    const QString problem = WriteAtomically(FOptions.MetricsPath, RunMetricsText(Result, RunState));
+    const QString problem = SaveWholeFile(FOptions.MetricsPath, RunMetricsText(Result, Verdict));
     const bool told = FMetricsProblem == problem;
     FMetricsProblem = problem;
     if (problem.isEmpty())
         return true;
-    if (!told || RunState != TRunState::rsRunning)
+    if (!told || Verdict.State != TRunState::rsRunning)
         std::fprintf(FErr, "pyrolane-run: the metrics were not written: %s\n",
                      problem.toUtf8().constData());
     return false;
@@ -315,9 +272,9 @@ void THeadlessRun::Status(const TRunSession& Session) {
     RWorkCounts counts;
     for (int box : BoxesOf(Session.Cpus(), FOptions.Cpus))
         counts += engine.Counts(box, FOptions.Workload);
-    QString line = Clock(static_cast<double>(engine.RunMs()) / 1000.0);
+    QString line = ElapsedText(static_cast<double>(engine.RunMs()) / 1000.0);
     if (FOptions.DurationSeconds)
-        line += QStringLiteral(" of ") + Clock(*FOptions.DurationSeconds);
+        line += QStringLiteral(" of ") + ElapsedText(*FOptions.DurationSeconds);
     if (!engine.CurrentStep().empty()) {
         QStringList names;
         for (int box : engine.CurrentStep())

@@ -3,7 +3,7 @@
 
 #include "platform/SystemClock.h"
 #include "report/RunReport.h"
-#include "runner/RunMetrics.h"
+#include "report/Verdict.h"
 #include "runner/RunOptions.h"
 
 #include <QStringList>
@@ -32,24 +32,13 @@ class TSessionReport;
 // The metrics file (--metrics) is rewritten every few seconds while the run
 // goes on and once at its end.
 //
-// Exit status: ExitClean when the whole duration ran (or, without one, until
-// a signal) and every checked result was right; ExitErrors on a wrong result;
-// ExitBadUse when nothing started; ExitInterrupted when a signal cut a run
-// with a duration short (the report says it is incomplete); ExitNotWritten
-// when the report, the log, the HTML report or the metrics at the end could
-// not be written. Wrong results and hardware errors win over both; a file not
-// written wins over an interruption.
+// Exit status: the run's verdict's (RunExitStatus), or esBadUse when nothing
+// started.
 //
 // Output to a reader that went away is dropped: SIGPIPE is ignored (see
 // BlockStopSignals), so the run and its report go on.
 class THeadlessRun final {
 public:
-    static constexpr int ExitClean = 0;
-    static constexpr int ExitErrors = 1;
-    static constexpr int ExitBadUse = 2;
-    static constexpr int ExitInterrupted = 3;
-    static constexpr int ExitNotWritten = 4;
-
     // The environment variable that names another folder to read the
     // system's files below (readings, hardware sources, the kernel log as
     // dev/kmsg): a captured tree, or a fixture in tests.
@@ -70,7 +59,7 @@ private:
     QString OpeningLine(const TRunSession& Session) const;
     void Print(const QString& Line);
     void Status(const TRunSession& Session);
-    bool WriteMetrics(const RRunResult& Result, TRunState RunState);
+    bool WriteMetrics(const RRunResult& Result, const RVerdict& Verdict);
     bool WriteHtml(const TSessionReport& Report);
     bool WriteReport(const TSessionReport& Report, const TRamLog& Log);
 

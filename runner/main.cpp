@@ -40,25 +40,25 @@ int main(int argc, char* argv[]) {
                                          : std::nullopt);
     } catch (const Exception& error) {
         std::fprintf(stderr, "pyrolane-run: %s\n", error.what());
-        return THeadlessRun::ExitBadUse;
+        return esBadUse;
     }
     if (options.Help) {
         std::fputs(RunHelpText().toUtf8().constData(), stdout);
-        return THeadlessRun::ExitClean;
+        return esPassed;
     }
     if (options.Version) {
         std::fputs(RunVersionText().toUtf8().constData(), stdout);
-        return THeadlessRun::ExitClean;
+        return esPassed;
     }
     if (options.CheckOnly) {
         std::fputs("pyrolane-run: the options are good\n", stdout);
-        return THeadlessRun::ExitClean;
+        return esPassed;
     }
     try {
         const char* root = std::getenv(THeadlessRun::SystemRootVariable);
         return THeadlessRun(options, stdout, stderr, root && *root ? root : "/").Execute();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pyrolane-run: %s\n", error.what());
-        return THeadlessRun::ExitBadUse;
+        return esBadUse;
     }
 }

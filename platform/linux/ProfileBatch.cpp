@@ -54,6 +54,11 @@ void TProfileBatch::Close() noexcept {
     Batches.removeOne(this);
 }
 
+void TProfileBatch::EndOpen(const QString& FileName) {
+    if (TProfileBatch* batch = Find(FileName))
+        batch->End();
+}
+
 void TProfileBatch::End() {
     if (!FOpen)
         return;

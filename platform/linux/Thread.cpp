@@ -216,6 +216,21 @@ bool TThread::Terminated() const {
     return FState->Terminated;
 }
 
+std::chrono::nanoseconds TThread::ProcessorTime() const {
+    TState& state = *FState;
+    const std::lock_guard lock(state.Lock);
+    std::chrono::nanoseconds time{0};
+    state.WithLiveThread([&] {
+        clockid_t clock{};
+        timespec now{};
+        if (pthread_getcpuclockid(state.Handle, &clock) != 0 || clock_gettime(clock, &now) != 0)
+            return false;
+        time = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        return true;
+    });
+    return time;
+}
+
 bool TThread::SetAffinity(int cpu) {
     if (cpu < 0)
         return false;

@@ -229,9 +229,13 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     const FakeMessageBoxes::Shown shown = Boxes.Boxes.front();
     EXPECT_EQ(shown.Caption, "Pyrolane - Summary");
     EXPECT_EQ(shown.Flags, MB_YESNO | MB_ICONINFORMATION);
-    EXPECT_TRUE(shown.Text.startsWith("Test run of 2:00."));
+    EXPECT_TRUE(shown.Text.startsWith("Test run of 2:00: nothing checked."))
+        << shown.Text.toStdString();
+    // The test's clock ran two minutes while the spin workers ran a moment:
+    // their share of a processor is said between the time and the workload.
     // The machine's clock and temperature may follow, as the engine read them.
-    EXPECT_TRUE(shown.Text.contains(Name(1) + ": tested 2:00, Spin, nothing checked"))
+    EXPECT_TRUE(shown.Text.contains(Name(1) + ": tested 2:00, "));
+    EXPECT_TRUE(shown.Text.contains("other work used it, Spin, nothing checked"))
         << shown.Text.toStdString();
     EXPECT_TRUE(shown.Text.endsWith("Save this summary?"));
     ASSERT_EQ(Dialogs.FileRequests.size(), 1);
@@ -239,7 +243,8 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(saved.readAll());
-    EXPECT_TRUE(text.startsWith("Test run of 2:00.\n" + Name(1) + ": tested 2:00, Spin"));
+    EXPECT_TRUE(text.startsWith("Test run of 2:00: nothing checked.\n" + Name(1) + ": tested 2:00"))
+        << text.toStdString();
     EXPECT_TRUE(AppLogLines().contains("Important: Time is up: every test stopped."));
 }
 

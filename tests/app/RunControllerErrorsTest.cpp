@@ -82,16 +82,17 @@ TEST_F(RunControllerTest, StopOnErrorSwitchedOffLetsTheCoreRunOn) {
     }
 }
 
-// Errors that stop the last test running end the run with its summary.
-TEST_F(RunControllerTest, ARunEndedByErrorsIsSummedUp) {
+// Errors that stop the last test running end the run.
+TEST_F(RunControllerTest, ErrorsThatStopTheLastTestEndTheRun) {
     Make({Cpus[0], 2});
     Change([&](RTestOptions& o) { o.StopOnError = true; });
     Change([](RTestOptions& o) { o.Workload = TWorkload::wlInteger; });
     Run->Tick(1, true);
-    ASSERT_TRUE(PollUntil(1, [&] { return !Ended.isEmpty(); }));
+    ASSERT_TRUE(PollUntil(1, [&] { return Ended > 0; }));
     EXPECT_EQ(Cleared, std::vector<int>{1});
-    EXPECT_EQ(Ended.size(), 1);
-    EXPECT_TRUE(Ended.front().contains("Core 1")) << Ended.front().toStdString();
+    EXPECT_EQ(Ended, 1);
+    EXPECT_EQ(Run->LastEnd(), TRunEnd::reStopped);
+    EXPECT_TRUE(Run->StoppedOnError(1));
 }
 
 TEST(FaultInjectionFromEnvironment, ReadsProcessorAndEveryAndRefusesTheRest) {

@@ -75,14 +75,13 @@ protected:
         Run = std::make_unique<TRunController>(Env, Cpus);
         Changed.clear();
         Cleared.clear();
-        Ended.clear();
+        Ended = 0;
         Steps.clear();
         QObject::connect(Run.get(), &TRunController::ErrorsChanged,
                          [this](int core, quint64 errors) { Changed.emplace_back(core, errors); });
         QObject::connect(Run.get(), &TRunController::ClearAsked,
                          [this](int core) { Cleared.push_back(core); });
-        QObject::connect(Run.get(), &TRunController::RunEnded,
-                         [this](const QString& text) { Ended << text; });
+        QObject::connect(Run.get(), &TRunController::RunEnded, [this] { ++Ended; });
         QObject::connect(Run.get(), &TRunController::StepChanged,
                          [this](const QList<int>& cores) { Steps << cores; });
     }
@@ -110,6 +109,6 @@ protected:
     std::unique_ptr<TRunController> Run;
     std::vector<std::pair<int, quint64>> Changed;
     std::vector<int> Cleared;
-    QStringList Ended;
+    int Ended = 0; // runs that ended
     QList<QList<int>> Steps;
 };

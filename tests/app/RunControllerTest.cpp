@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/RunControllerFixture.h"
 
-#include <QRegularExpression>
-
 // Tests that run the window's spin workers, which are suspended by signals.
 
 TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressWorker) {
@@ -37,7 +35,7 @@ TEST_F(RunControllerTest, SpinAtFullLoadRunsTheSpinWorkerAndOtherChoicesAStressW
     EXPECT_EQ(Suspends(2), 1) << "an untouched box ran";
 }
 
-TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
+TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndKeepsTheRunsFigures) {
     Make();
     IRunEnvironment::RReading now{2'000'000, 71'400};
     Env.Readings[1] = now;
@@ -48,31 +46,25 @@ TEST_F(RunControllerTest, TheTimeLimitStopsEveryTestAndSummarisesTheRun) {
     Run->Tick(2, true);
     Env.Advance(999);
     Run->Poll();
-    EXPECT_TRUE(Ended.isEmpty());
+    EXPECT_EQ(Ended, 0);
     Env.Readings[1] = {3'500'000, 60'000};
     Env.Advance(1);
     Run->Poll();
-    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Ended, 1);
     EXPECT_EQ(Cleared, (std::vector<int>{1, 2}));
     EXPECT_FALSE(Run->Running());
     EXPECT_EQ(Suspends(1), 1);
     EXPECT_EQ(Run->TestOf(2), nullptr);
-    // The whole run, then per box.
-    const QString one = QString("Core 1 (cpu%1)").arg(Cpus[0]);
-    const QString two = QString("Core 2 (cpu%1)").arg(Cpus[1]);
-    ASSERT_EQ(Ended.front().split('\n').size(), 3) << Ended.front().toStdString();
-    EXPECT_EQ(Ended.front().split('\n')[0], "Test run of 0:01.");
-    // The stress workers' rates depend on the machine.
-    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(one) +
-                                   ": tested 0:01, Spin, Integer( at [0-9.]+ Gop/s)?, 0 errors, "
-                                   "hottest 71 \u00b0C, clock 2.00 GHz to 3.50 GHz\\.$")
-                    .match(Ended.front().split('\n')[1])
-                    .hasMatch())
-        << Ended.front().toStdString();
-    EXPECT_TRUE(Ended.front().split('\n')[2].startsWith(two + ": tested 0:01, Integer"));
-    EXPECT_FALSE(AppLogLines().filter("Important: " + two + ": tested 0:01, Integer").isEmpty());
+    EXPECT_EQ(Run->RunMs(), 1500);
+    EXPECT_EQ(Run->TestedMs(1), 1500);
+    EXPECT_EQ(Run->TestedMs(2), 1000);
+    const TRunSummary::RReadings seen = Run->Summary().Readings(1);
+    EXPECT_EQ(seen.HottestMilliC, 71'400);
+    EXPECT_EQ(seen.LowKHz, 2'000'000);
+    EXPECT_EQ(seen.HighKHz, 3'500'000);
+    EXPECT_FALSE(AppLogLines().filter("Important: Time is up: every test stopped.").isEmpty());
     Run->Poll();
-    EXPECT_EQ(Ended.size(), 1) << "ended twice";
+    EXPECT_EQ(Ended, 1) << "ended twice";
 }
 
 TEST_F(RunControllerTest, TheCycleTestsOneCoreAtATimeRoundAndRound) {
@@ -116,9 +108,7 @@ TEST_F(RunControllerTest, ACycleWithBothThreadsTestsACoresThreadsTogetherAndSums
     EXPECT_EQ(Suspends(2), 0);
     Env.Advance(3000);
     Run->Poll();
-    ASSERT_EQ(Ended.size(), 1);
-    EXPECT_EQ(Ended.front(), QString("Test run of 0:03.\nCore 1 (cpu%1) + Core 2 (cpu%2): tested "
-                                     "0:03, Spin, nothing checked.")
-                                 .arg(Cpus[0])
-                                 .arg(Cpus[1]));
+    EXPECT_EQ(Ended, 1);
+    EXPECT_EQ(Run->Groups(), (std::vector<std::vector<int>>{{1, 2}}))
+        << "the two threads were tested together";
 }

@@ -16,7 +16,12 @@ class TSpinSpy final : public TSpinWorkers {
 public:
     void Run(int CoreNo, bool Run) override { Calls.emplace_back(CoreNo, Run); }
     bool Repin(int, int) override { return true; }
+    std::chrono::nanoseconds ProcessorTime(int CoreNo) const override {
+        const auto at = Ran.find(CoreNo);
+        return at == Ran.end() ? std::chrono::nanoseconds{0} : at->second;
+    }
     std::vector<std::pair<int, bool>> Calls;
+    std::map<int, std::chrono::nanoseconds> Ran; // each box's processor time, as the test says
 };
 
 // The world of an engine under test: a clock the test moves, the log kept as

@@ -39,8 +39,7 @@ protected:
         Env.Spin = spin;
         Env.Snapshot = TwoCores(Cpus);
         Engine = std::make_unique<TRunController>(Env, Cpus);
-        QObject::connect(Engine.get(), &TRunController::RunEnded,
-                         [this](const QString& text) { Ended << text; });
+        QObject::connect(Engine.get(), &TRunController::RunEnded, [this] { ++Ended; });
     }
     // Changes the engine's options as the window's panel would.
     template <class F> void Change(F change) {
@@ -76,7 +75,7 @@ protected:
     std::unique_ptr<TRunController> Engine;
     std::vector<std::shared_ptr<RFakeState>>& Made = Env.Made;
     QStringList& Lines = Env.Lines;
-    QStringList Ended;
+    int Ended = 0; // runs that ended
 };
 
 TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
@@ -95,9 +94,9 @@ TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
                                    "0x0000000000000001, got 0x0000000000000003 (1 bit differs)."))
         << errors[0].toStdString();
     Engine->Interrupt();
-    ASSERT_EQ(Ended.size(), 1);
-    EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 0:00, Integer, 1 error."))
-        << Ended[0].toStdString();
+    EXPECT_EQ(Ended, 1);
+    EXPECT_EQ(Engine->Errors(2), 1u);
+    EXPECT_EQ(Engine->Chosen(), std::vector<int>{2});
     EXPECT_EQ(Engine->LastEnd(), TRunEnd::reSignal);
 }
 
@@ -190,16 +189,18 @@ TEST_F(RunEngine, TheTimeLimitEndsTheRunOnTheEnginesClock) {
                                                                        10'000'000'000};
     Env.Advance(119'999);
     Engine->Poll();
-    EXPECT_TRUE(Ended.isEmpty());
+    EXPECT_EQ(Ended, 0);
     Env.Advance(1);
     Engine->Poll();
-    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Ended, 1);
     EXPECT_FALSE(Engine->Running());
     EXPECT_EQ(Engine->LastEnd(), TRunEnd::reDuration);
     EXPECT_TRUE(Made[0]->Waited && Made[1]->Waited);
-    EXPECT_EQ(Ended[0], "Test run of 2:00.\n"
-                        "Core 1 (cpu4): tested 2:00, Integer at 3.00 Gop/s, 0 errors.\n"
-                        "Core 2 (cpu6): tested 2:00, Integer, 0 errors.");
+    EXPECT_EQ(Engine->RunMs(), 120'000);
+    EXPECT_EQ(Engine->TestedMs(1), 120'000);
+    EXPECT_EQ(Engine->TestedMs(2), 120'000);
+    EXPECT_EQ(Engine->Counts(1, TWorkload::wlInteger).Work, 30'000'000'000u)
+        << "the counts went with the worker";
     EXPECT_TRUE(Lines.contains(QString::number(lvImportant) + " Time is up: every test stopped."));
 }
 
@@ -233,15 +234,22 @@ TEST_F(RunEngine, SpinAtFullLoadUsesTheSpinWorkersAndChecksNothing) {
     Engine->Tick(1, true);
     EXPECT_TRUE(Made.empty());
     EXPECT_EQ(spin.Calls, (std::vector<std::pair<int, bool>>{{1, true}}));
+    spin.Ran[1] = std::chrono::milliseconds(1500);
+    EXPECT_EQ(Engine->Counts(1, TWorkload::wlSpin).BusyNs, 1'500'000'000)
+        << "the spin worker's processor time, while it runs";
     Engine->SetLevel({1}, 50);
     ASSERT_EQ(Made.size(), 1u);
     EXPECT_EQ(Made[0]->Workload, TWorkload::wlSpin);
     EXPECT_EQ(Made[0]->Level, 50);
     EXPECT_EQ(spin.Calls.back(), std::make_pair(1, false));
+    spin.Ran[1] = std::chrono::seconds(9);
+    Made[0]->Counts[0].BusyNs = 1'000'000'000;
     Env.Advance(3000);
     Engine->Interrupt();
-    ASSERT_EQ(Ended.size(), 1);
-    EXPECT_EQ(Ended[0], "Test run of 0:03.\nCore 1 (cpu4): tested 0:03, Spin, nothing checked.");
+    EXPECT_EQ(Ended, 1);
+    EXPECT_EQ(Engine->TestedMs(1), 3000);
+    EXPECT_EQ(Engine->Counts(1, TWorkload::wlSpin).BusyNs, 2'500'000'000)
+        << "the spin worker's time until it stopped, and the stress worker's";
 
     Engine.reset();
     Made.clear();
@@ -268,7 +276,7 @@ TEST_F(RunEngine, StopOnErrorStopsTheFailingBoxAndEndsARunWithNoneLeft) {
     Engine->Poll();
     EXPECT_FALSE(Engine->Running());
     EXPECT_EQ(Engine->LastEnd(), TRunEnd::reStopped);
-    ASSERT_EQ(Ended.size(), 1);
+    EXPECT_EQ(Ended, 1);
     EXPECT_EQ(Engine->Errors(1), 2u);
 }
 
@@ -311,12 +319,11 @@ TEST_F(RunEngine, TheTemperatureLimitStopsTheHotBoxAndSumsUpTheRunItEnds) {
     Engine->Poll();
     EXPECT_FALSE(Engine->Running());
     EXPECT_EQ(Engine->LastEnd(), TRunEnd::reStopped);
-    ASSERT_EQ(Ended.size(), 1);
-    EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 0:30, Integer, 0 errors, stopped at 91 "
-                                  "\u00b0C, hottest 91 \u00b0C."))
-        << Ended[0].toStdString();
-    EXPECT_TRUE(Ended[0].contains("Core 1 (cpu4): tested 1:00, Integer, 0 errors, stopped at 95"))
-        << Ended[0].toStdString();
+    EXPECT_EQ(Ended, 1);
+    EXPECT_EQ(Engine->TestedMs(2), 30'000);
+    EXPECT_EQ(Engine->TestedMs(1), 60'000);
+    EXPECT_EQ(Engine->StoppedAtMilliC(1), 95000);
+    EXPECT_EQ(Engine->Summary().Readings(2).HottestMilliC, 91400);
 
     // A new run starts with no stop noted; the cycle's waiting box is left alone.
     SetCycle(60, TCycleThreads::ctAllThreads);
@@ -382,23 +389,25 @@ TEST_F(RunEngine, ExtremesAreReadWhileTheTestRunsAndStartAfreshWhenItBegins) {
     Engine->Poll();
     EXPECT_EQ(extremes(1), (TSeen{3'500'000, 3'500'000, 65'000}));
 
+    // The run keeps what each box read over all its tests.
     Engine->Interrupt();
-    ASSERT_EQ(Ended.size(), 1);
-    EXPECT_TRUE(Ended[0].contains("Core 1 (cpu4): tested 1:00, Integer, 0 errors, hottest 70 "
-                                  "\u00b0C, clock 3.00 GHz to 4.00 GHz."))
-        << Ended[0].toStdString();
-    EXPECT_TRUE(Ended[0].contains("Core 2 (cpu6): tested 1:00, Integer, 0 errors, hottest 55 "
-                                  "\u00b0C, clock 2.50 GHz to 2.50 GHz."))
-        << Ended[0].toStdString();
+    EXPECT_EQ(Ended, 1);
+    const auto kept = [this](int core) {
+        const TRunSummary::RReadings seen = Engine->Summary().Readings(core);
+        return TSeen{seen.LowKHz, seen.HighKHz, seen.HottestMilliC};
+    };
+    EXPECT_EQ(kept(1), (TSeen{3'000'000, 4'000'000, 70'000}));
+    EXPECT_EQ(kept(2), (TSeen{2'500'000, 2'500'000, 55'000}));
+    EXPECT_EQ(Engine->TestedMs(1), 60'000);
+    EXPECT_EQ(Engine->TestedMs(2), 60'000);
 }
 
 // Machine checks that count are failures of their box's processor, found as
-// they come; corrected ones not when ignored. Memory errors fail no box and
-// the summary says so.
+// they come; corrected ones not when ignored. Memory errors fail no box.
 TEST_F(RunEngine, MachineChecksCountAsFailuresOfTheirProcessor) {
     for (const TCorrectedErrors corrected :
          {TCorrectedErrors::ceFail, TCorrectedErrors::ceIgnore}) {
-        Ended.clear();
+        Ended = 0;
         Made.clear();
         Make();
         std::map<int, RMachineCheckCount>& checks = Env.Checks;
@@ -419,18 +428,13 @@ TEST_F(RunEngine, MachineChecksCountAsFailuresOfTheirProcessor) {
         EXPECT_EQ(Engine->Failures(2), fail ? 4u : 2u);
         EXPECT_EQ(Engine->Errors(2), 1u) << "the wrong results alone";
         EXPECT_EQ(Engine->Failures(1), 0u);
+        // A check found as the run ends counts too.
+        checks[4] = {0, 1};
         Env.Advance(60000);
         Engine->Interrupt();
-        ASSERT_EQ(Ended.size(), 1);
-        EXPECT_TRUE(Ended[0].contains(
-            QString("Core 2 (cpu6): tested 1:00, Integer, %1 errors, 1 uncorrected machine "
-                    "check, 2 corrected machine checks.")
-                .arg(fail ? 4 : 2)))
-            << Ended[0].toStdString();
-        EXPECT_TRUE(Ended[0].contains("Core 1 (cpu4): tested 1:00, Integer, 0 errors."));
-        EXPECT_TRUE(Ended[0].endsWith(
-            "\nMemory: 1 uncorrected error and 2 corrected errors, not tied to any processor."))
-            << Ended[0].toStdString();
+        EXPECT_EQ(Ended, 1);
+        EXPECT_EQ(Engine->Failures(1), 1u);
+        EXPECT_EQ(Engine->Failures(2), fail ? 4u : 2u);
     }
 }
 
@@ -453,6 +457,16 @@ TEST(ReadingTexts, RatesReadInTheirUnits) {
     EXPECT_EQ(CoreName(3, -1), "Core 3");
 }
 
+TEST(ReadingTexts, DurationsReadAsMinutesOrHours) {
+    const struct {
+        qint64 Ms;
+        const char* Text;
+    } cases[] = {{-5, "0:00"},         {999, "0:00"},          {61'000, "1:01"},
+                 {3'599'999, "59:59"}, {3'600'000, "1:00:00"}, {90'061'000, "25:01:01"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DurationText(c.Ms), c.Text) << c.Ms;
+}
+
 // The time a test ran, and the share of its processor it got where other work took it.
 TEST(ReadingTexts, TestedTimeSaysWhenOtherWorkTookTheProcessor) {
     const struct {
@@ -468,6 +482,7 @@ TEST(ReadingTexts, TestedTimeSaysWhenOtherWorkTookTheProcessor) {
         {10'000, 0, 100, "tested 0:10"},            // not measured: nothing said
         {0, 1'000'000, 100, "tested 0:00"},         // no wall time: no share
         {1'000, 1'200'000'000, 100, "tested 0:01"}, // more than the wall: not low
+        {1'999, 100'000'000, 100, "tested 0:01"},   // too short to judge
     };
     for (const auto& c : cases)
         EXPECT_EQ(TestedText(c.WallMs, c.BusyNs, c.Level), c.Text) << c.Text;

@@ -3,6 +3,7 @@
 #include "log/RamLog.h"
 #include "platform/Processors.h"
 #include "report/ReportReader.h"
+#include "report/Verdict.h"
 #include "tests/support/Fixtures.h"
 
 #include <QDir>
@@ -171,7 +172,7 @@ TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
         EXPECT_EQ(report["endedBy"].toString(), "signal");
         EXPECT_FALSE(report["complete"].toBool(true));
         EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput())
-                        .contains("(before its duration): 0 wrong result(s)"));
+                        .contains("(before its duration): incomplete, 0 wrong result(s)"));
     }
 }
 
@@ -430,7 +431,7 @@ TEST_F(RunnerProcess, TheTemperatureLimitStopsAHotProcessor) {
                                 "--max-temp", "60", "--report", Report()});
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(process.exitCode(), esStoppedAtLimit) << out.toStdString();
     EXPECT_TRUE(out.contains("(cpu0) stopped at 64 \u00b0C, above the limit of 60 \u00b0C"))
         << out.toStdString();
     // The fixture has no kernel log: said, not taken as clean.
