@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -298,11 +299,13 @@ void TMainForm::CreateSession() {
     pnlRunOptions->Restore();
     pnlRunOptions->Drive(*FSession, *FRows);
     FReport = new TWindowReport(*FSession, this);
-    // The summary box waits for the engine's poll to end.
-    connect(FReport, &TWindowReport::Noted, this, &TRunOptionsPanel::ShowSummary,
-            Qt::QueuedConnection);
-    connect(FReport, &TWindowReport::Noted, btnSaveReport,
-            [this] { btnSaveReport->setEnabled(true); });
+    connect(FReport, &TWindowReport::Noted, this, [this](const QString& Summary) {
+        btnSaveReport->setEnabled(true);
+        // A run the user ended by clearing its boxes is summed up in the log
+        // only; the summary box of the others waits for the engine's poll to end.
+        if (FReport->Report().Result().End != TRunEnd::reCleared)
+            QTimer::singleShot(0, this, [Summary] { TRunOptionsPanel::ShowSummary(Summary); });
+    });
 }
 
 TRunController* TMainForm::Tests() const {

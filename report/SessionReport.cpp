@@ -137,8 +137,11 @@ void TSessionReport::RunEnded() {
     FVerdict = RunVerdict(FOptions, FResult);
     FHistory = FSession.RunHistory(boxes);
     const QString summary = RunSummaryText(FOptions, FResult, FVerdict);
-    for (const QString& line : summary.split(QLatin1Char('\n')))
-        FSession.Write(lvImportant, line);
+    // A run cleared by hand is the user's own doing, often a moment long: its
+    // report is kept, its summary not written out.
+    if (FResult.End != TRunEnd::reCleared)
+        for (const QString& line : summary.split(QLatin1Char('\n')))
+            FSession.Write(lvImportant, line);
     emit Ended(summary);
 }
 

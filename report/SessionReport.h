@@ -18,7 +18,8 @@ class TRunSession;
 // chosen in it (its engine's counts, stops and extremes, its processor's
 // place in the machine, what the hardware said) and its stretch of the
 // history, judges it (RunVerdict), and writes the summary to the session's
-// log; all of that is kept until the next run ends. While a run goes on, it
+// log (unless the user ended the run by clearing its boxes); all of that is
+// kept until the next run ends. While a run goes on, it
 // gives the result so far.
 class TSessionReport final : public QObject {
     Q_OBJECT

@@ -135,9 +135,14 @@ void TRunController::Tick(int CoreNo, bool Ticked) {
         PlanCycle();
     else
         Apply(CoreNo);
-    if (TickedBoxes().empty() && FRunning)
+    const bool ended = TickedBoxes().empty() && FRunning;
+    if (ended)
         EndRun();
     emit TickChanged(CoreNo, Ticked);
+    // The last box cleared by hand ends the run as surely as its time does;
+    // the other ends sum it up themselves.
+    if (ended && !FEnding && !FStopping)
+        Summarize();
 }
 
 void TRunController::Clear(int CoreNo) {
@@ -335,8 +340,10 @@ void TRunController::StopHot() {
 }
 
 void TRunController::Stop(const std::vector<int>& CoreNos) {
+    FStopping = true;
     for (const int core : CoreNos)
         Clear(core);
+    FStopping = false;
     // The stops ended the run: its summary is as due as at the time limit.
     if (!CoreNos.empty() && !FRunning) {
         FEnd = TRunEnd::reStopped;

@@ -136,7 +136,8 @@ signals:
     // The box's processor was hotter than the limit, at MilliC; it is cleared next.
     void LimitStopped(int CoreNo, int MilliC);
     // The duration, the stops, the last box cleared or an interruption ended
-    // the run: its figures are final (LastEnd says how it ended).
+    // the run: its figures are final (LastEnd says how it ended). Emitted once
+    // a run, after the boxes were cleared.
     void RunEnded();
 
 private:
@@ -192,7 +193,8 @@ private:
     TErrorTally FTally;
     TCoreCycle FCycle;
     bool FRunning = false;
-    bool FEnding = false; // the run is ending: the boxes are being cleared
+    bool FEnding = false;   // the run is ending: the boxes are being cleared
+    bool FStopping = false; // boxes are being stopped on error or at the limit
     bool FShutDown = false;
     TRunEnd FEnd = TRunEnd::reRunning;
     qint64 FRunStart = 0;
