@@ -68,3 +68,20 @@ public:
 private:
     std::shared_ptr<RFakeState> FState;
 };
+
+// Makes fake workers and keeps each one's state, in the order made.
+class TFakeWorkers final {
+public:
+    std::unique_ptr<TCoreTest> Make(int Cpu, TWorkload Workload, int Level,
+                                    TStopOnError StopOnError) {
+        auto state = std::make_shared<RFakeState>();
+        state->Cpu = Cpu;
+        state->Workload = Workload;
+        state->Level = Level;
+        state->StopOnError = StopOnError;
+        Made.push_back(state);
+        return std::make_unique<TFakeCoreTest>(state);
+    }
+
+    std::vector<std::shared_ptr<RFakeState>> Made;
+};

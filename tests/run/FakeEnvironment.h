@@ -45,13 +45,7 @@ public:
     RMachineCheckCount MemoryErrors() const override { return Memory; }
     std::unique_ptr<TCoreTest> MakeTest(int Cpu, TWorkload Workload, int Level,
                                         TStopOnError StopOnError) override {
-        auto state = std::make_shared<RFakeState>();
-        state->Cpu = Cpu;
-        state->Workload = Workload;
-        state->Level = Level;
-        state->StopOnError = StopOnError;
-        Made.push_back(state);
-        return std::make_unique<TFakeCoreTest>(state);
+        return Workers.Make(Cpu, Workload, Level, StopOnError);
     }
     TSpinWorkers* SpinWorkers() override { return Spin; }
 
@@ -64,7 +58,8 @@ public:
     std::map<int, RMachineCheckCount> Checks; // by system processor
     RMachineCheckCount Memory;
     RProcessorSnapshot Snapshot;                   // the topology a cycle reads
-    std::vector<std::shared_ptr<RFakeState>> Made; // every worker made, in order
+    TFakeWorkers Workers;
+    std::vector<std::shared_ptr<RFakeState>>& Made = Workers.Made; // every worker made, in order
     TSpinWorkers* Spin = nullptr;
 
 private:
