@@ -57,7 +57,7 @@ public:
     std::map<int, RReading> Readings;         // by box
     std::map<int, RMachineCheckCount> Checks; // by system processor
     RMachineCheckCount Memory;
-    RProcessorSnapshot Snapshot;                   // the topology a cycle reads
+    RProcessorSnapshot Snapshot; // the topology a cycle reads
     TFakeWorkers Workers;
     std::vector<std::shared_ptr<RFakeState>>& Made = Workers.Made; // every worker made, in order
     TSpinWorkers* Spin = nullptr;

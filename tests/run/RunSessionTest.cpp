@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/RunSession.h"
 #include "log/RamLog.h"
 #include "platform/Processors.h"
-#include "run/RunSession.h"
 #include "tests/log/ManualClock.h"
 #include "tests/run/FakeCoreTest.h"
 #include "tests/support/Fixtures.h"
@@ -71,8 +71,8 @@ TEST_F(RunSessionTest, PollsRefreshAndReadTheHardwareAtTheirOwnPace) {
         qint64 AdvanceMs;
         int Refreshes;
         int HardwareReads;
-    } steps[] = {{0, 0, 0},   {300, 0, 0},  {75, 1, 0},   {250, 1, 0},
-                 {250, 2, 1}, {250, 2, 1},  {250, 3, 1},  {3000, 4, 2}, {250, 5, 3}};
+    } steps[] = {{0, 0, 0},   {300, 0, 0}, {75, 1, 0},   {250, 1, 0}, {250, 2, 1},
+                 {250, 2, 1}, {250, 3, 1}, {3000, 4, 2}, {250, 5, 3}};
     for (const auto& step : steps) {
         Clock.AdvanceMs(step.AdvanceMs);
         Session->Poll();
@@ -106,8 +106,9 @@ TEST_F(RunSessionTest, TextsGoToTheLogAtTheirLevels) {
     const QStringList lines = LogLines();
     EXPECT_TRUE(lines.contains("Info: Workload: Integer.")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Info: Core 2 (cpu1): test started."));
-    EXPECT_FALSE(lines.filter(QRegularExpression("^Errors: Corrected machine check on cpu1, bank 5"))
-                     .isEmpty())
+    EXPECT_FALSE(
+        lines.filter(QRegularExpression("^Errors: Corrected machine check on cpu1, bank 5"))
+            .isEmpty())
         << lines.join('\n').toStdString();
     Session->Engine().Poll();
     EXPECT_EQ(Session->Engine().Failures(2), 1u) << "the machine check fails its processor";
@@ -168,8 +169,7 @@ TEST_F(RunSessionTest, ARowsHintTellsALowShareOfItsProcessor) {
     const QString hint = Session->Monitor().RowOf(1)->Hint;
     EXPECT_TRUE(hint.contains("It got 31 % of a processor: other work used it."))
         << hint.toStdString();
-    Workers.Made.at(0)->Counts[static_cast<std::size_t>(TWorkload::wlFloat)].BusyNs =
-        9'800'000'000;
+    Workers.Made.at(0)->Counts[static_cast<std::size_t>(TWorkload::wlFloat)].BusyNs = 9'800'000'000;
     Session->Refresh();
     EXPECT_FALSE(Session->Monitor().RowOf(1)->Hint.contains("other work"));
 }
