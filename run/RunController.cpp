@@ -429,17 +429,17 @@ void TRunController::EndRun() {
 }
 
 std::vector<int> TRunController::Chosen() const {
-    std::vector<int> boxes;
-    for (int core = 1; core <= CoreCount(); ++core)
-        if (Core(core).Chosen)
-            boxes.push_back(core);
-    return boxes;
+    return BoxesWhere([](const RCore& core) { return core.Chosen; });
 }
 
 std::vector<int> TRunController::TickedBoxes() const {
+    return BoxesWhere([](const RCore& core) { return core.Ticked; });
+}
+
+template <class F> std::vector<int> TRunController::BoxesWhere(F Holds) const {
     std::vector<int> boxes;
     for (int core = 1; core <= CoreCount(); ++core)
-        if (Core(core).Ticked)
+        if (Holds(Core(core)))
             boxes.push_back(core);
     return boxes;
 }

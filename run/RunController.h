@@ -183,6 +183,7 @@ private:
     void Stop(const std::vector<int>& CoreNos);
     void CountHardware();
     std::vector<int> TickedBoxes() const;
+    template <class F> std::vector<int> BoxesWhere(F Holds) const;
     void PlanCycle();
     void CycleMoved(bool Changed);
 

@@ -16,22 +16,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Two processors on two physical cores, or on one core as its two threads.
-inline RProcessorSnapshot Topology(const std::vector<int>& cpus, bool siblings) {
-    RProcessorSnapshot snapshot;
-    for (std::size_t i = 0; i < cpus.size(); ++i) {
-        RProcessorInfo info;
-        info.Id = cpus[i];
-        info.Package = 0;
-        info.Core = siblings ? 0 : static_cast<int>(i);
-        for (const int other : cpus)
-            if (siblings && other != cpus[i])
-                info.Siblings.push_back(other);
-        snapshot.Processors.push_back(info);
-    }
-    return snapshot;
-}
-
 // The fake environment with real workers: the window's spin workers and
 // stress workers in this process, the texts in the application's log too.
 class TWorkerEnvironment final : public TFakeEnvironment {
@@ -71,7 +55,7 @@ protected:
         Classic.Create(2);
         Env.Spin = &Classic;
         Env.Inject = inject;
-        Env.Snapshot = Topology(Cpus, siblings);
+        Env.Snapshot = CoresSnapshot(Cpus, siblings);
         Run = std::make_unique<TRunController>(Env, Cpus);
         Changed.clear();
         Cleared.clear();

@@ -3,16 +3,11 @@
 // machine, a clock the test moves) to the one verdict its report makes, and
 // that verdict's words in every output the run ends with.
 #include "report/SessionReport.h"
-#include "log/RamLog.h"
 #include "report/RunMetrics.h"
 #include "report/RunTexts.h"
-#include "run/RunSession.h"
-#include "tests/log/ManualClock.h"
-#include "tests/run/FakeCoreTest.h"
-#include "tests/support/Fixtures.h"
+#include "tests/run/FakeSession.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
@@ -21,31 +16,14 @@
 namespace {
 
 // A session over the desktop fixture's cpu0 and cpu1 (both read 64 °C),
-// with an empty kernel log the test writes machine checks to.
+// with an empty kernel log the test writes machine checks to, and its report.
 // Public: each case's ending takes the fixture as a parameter.
-class SessionReportTest : public testing::Test {
+class SessionReportTest : public testing::Test, public TFakeSession {
 public:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "session_report_test";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication application(argc, argv);
-        }
-    }
     void Make() {
-        Tree = std::make_unique<TFixtureCopy>("desktop16");
-        Tree->Write("dev/kmsg", {});
-        TRunSession::RSetup setup;
-        setup.Root = Tree->RootText();
-        setup.Cpus = {0, 1};
-        setup.Log = &Log;
-        setup.Clock = &Clock;
-        setup.Polling = TRunSession::TPolling::poCaller;
-        setup.MakeTest = [this](int Cpu, TWorkload Workload, int Level, TStopOnError Stop) {
-            return Workers.Make(Cpu, Workload, Level, Stop);
-        };
-        Session = std::make_unique<TRunSession>(setup);
+        Report.reset();
+        TFakeSession::Make("desktop16", {0, 1},
+                           [](TFixtureCopy& Tree) { Tree.Write("dev/kmsg", {}); });
         Report = std::make_unique<TSessionReport>(*Session, RReportOptions{});
         QObject::connect(Report.get(), &TSessionReport::Ended,
                          [this](const QString& summary) { Summaries << summary; });
@@ -84,11 +62,6 @@ public:
         Session->Poll();
     }
 
-    TManualClock Clock;
-    TRamLog Log{false, nullptr, false, Clock};
-    TFakeWorkers Workers;
-    std::unique_ptr<TFixtureCopy> Tree;
-    std::unique_ptr<TRunSession> Session;
     std::unique_ptr<TSessionReport> Report;
     QStringList Summaries;
 
@@ -246,16 +219,15 @@ TEST_F(SessionReportTest, TheSummaryIsLoggedUnlessTheUserClearedTheBoxes) {
     Make();
     Begin([](RTestOptions&) {});
     RunOut();
-    QStringList lines;
-    Log.Lines->ForEachLine([&](const RLogLine& line) { lines << line.Msg; });
-    EXPECT_TRUE(lines.contains("Test run of 0:10: passed.")) << lines.join('\n').toStdString();
+    QStringList lines = LogLines();
+    EXPECT_TRUE(lines.contains("Important: Test run of 0:10: passed."))
+        << lines.join('\n').toStdString();
 
     const qsizetype before = lines.size();
     Begin([](RTestOptions&) {});
     Session->Tick(1, false);
     Session->Tick(2, false);
-    lines.clear();
-    Log.Lines->ForEachLine([&](const RLogLine& line) { lines << line.Msg; });
+    lines = LogLines();
     EXPECT_TRUE(lines.mid(before).filter("Test run of").isEmpty());
     EXPECT_EQ(Report->Result().End, TRunEnd::reCleared) << "judged all the same";
 }

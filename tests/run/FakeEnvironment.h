@@ -11,6 +11,23 @@
 #include <memory>
 #include <vector>
 
+// Processors Cpus as the topology a cycle reads: each on a physical core of
+// its own, or (Siblings) all the threads of one core.
+inline RProcessorSnapshot CoresSnapshot(const std::vector<int>& Cpus, bool Siblings = false) {
+    RProcessorSnapshot snapshot;
+    for (std::size_t i = 0; i < Cpus.size(); ++i) {
+        RProcessorInfo info;
+        info.Id = Cpus[i];
+        info.Package = 0;
+        info.Core = Siblings ? 0 : static_cast<int>(i);
+        for (const int other : Cpus)
+            if (Siblings && other != Cpus[i])
+                info.Siblings.push_back(other);
+        snapshot.Processors.push_back(info);
+    }
+    return snapshot;
+}
+
 // Records what the window would do with its spin workers.
 class TSpinSpy final : public TSpinWorkers {
 public:

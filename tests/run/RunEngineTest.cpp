@@ -2,6 +2,7 @@
 #include "run/ReadingTexts.h"
 #include "run/RunController.h"
 #include "tests/run/FakeEnvironment.h"
+#include "tests/run/FakeSession.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,34 +11,15 @@
 
 namespace {
 
-RProcessorSnapshot TwoCores(const std::vector<int>& Cpus) {
-    RProcessorSnapshot snapshot;
-    for (std::size_t i = 0; i < Cpus.size(); ++i) {
-        RProcessorInfo info;
-        info.Id = Cpus[i];
-        info.Package = 0;
-        info.Core = static_cast<int>(i);
-        snapshot.Processors.push_back(info);
-    }
-    return snapshot;
-}
-
 // An engine over boxes 1 and 2 loading processors 4 and 6 (so box and
 // processor numbers differ), in a fake environment: fake workers, a clock the
 // test moves, the log kept.
 class RunEngine : public testing::Test {
 protected:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "run_engine_test";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication application(argc, argv);
-        }
-    }
+    void SetUp() override { EnsureCoreApplication(); }
     void Make(TSpinWorkers* spin = nullptr) {
         Env.Spin = spin;
-        Env.Snapshot = TwoCores(Cpus);
+        Env.Snapshot = CoresSnapshot(Cpus);
         Engine = std::make_unique<TRunController>(Env, Cpus);
         QObject::connect(Engine.get(), &TRunController::RunEnded, [this] { ++Ended; });
     }

@@ -13,50 +13,18 @@
 namespace {
 
 // A session over a fixture's processors (boxes 1 and 2 loading cpu0 and
-// cpu1), with fake workers, a clock the test moves and a log of its own.
-class RunSessionTest : public testing::Test {
+// cpu1), counting its refreshes and hardware reads.
+class RunSessionTest : public testing::Test, protected TFakeSession {
 protected:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "run_session_test";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication application(argc, argv);
-        }
-    }
     void Make(const QString& Fixture) {
-        Tree = std::make_unique<TFixtureCopy>(Fixture);
-        TRunSession::RSetup setup;
-        setup.Root = Tree->RootText();
-        setup.Cpus = {0, 1};
-        setup.Log = &Log;
-        setup.Clock = &Clock;
-        setup.Polling = TRunSession::TPolling::poCaller;
-        setup.MakeTest = [this](int Cpu, TWorkload Workload, int Level, TStopOnError Stop) {
-            return Workers.Make(Cpu, Workload, Level, Stop);
-        };
-        Session = std::make_unique<TRunSession>(setup);
+        TFakeSession::Make(Fixture, {0, 1});
         QObject::connect(Session.get(), &TRunSession::Refreshed, [this] { ++Refreshes; });
         QObject::connect(Session.get(), &TRunSession::HardwareRead, [this] { ++HardwareReads; });
     }
-    // "Level: text", a line each.
-    QStringList LogLines() const {
-        QStringList lines;
-        Log.Lines->ForEachLine(
-            [&](const RLogLine& line) { lines << VerbosityName(line.Level) + ": " + line.Msg; });
-        return lines;
-    }
     void SetWorkload(TWorkload Workload) {
-        RTestOptions options = Session->Engine().Options();
-        options.Workload = Workload;
-        Session->SetOptions(options);
+        Change([&](RTestOptions& o) { o.Workload = Workload; });
     }
 
-    TManualClock Clock;
-    TRamLog Log{false, nullptr, false, Clock};
-    TFakeWorkers Workers;
-    std::unique_ptr<TFixtureCopy> Tree;
-    std::unique_ptr<TRunSession> Session;
     int Refreshes = 0;
     int HardwareReads = 0;
 };
