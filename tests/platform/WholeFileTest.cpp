@@ -85,8 +85,9 @@ TEST_F(WholeFile, FailedSaveLeavesTheOldFileAsItWas) {
     for (const Case& c : cases) {
         const QString reason = SaveWholeFile(c.File, "new bytes");
         EXPECT_FALSE(reason.isEmpty()) << c.Name;
-        if (!c.Reason.isEmpty())
+        if (!c.Reason.isEmpty()) {
             EXPECT_EQ(reason, c.Reason) << c.Name;
+        }
         EXPECT_EQ(ReadBytes(c.Kept), c.Bytes) << c.Name;
     }
     if (!root) { // root may write in any folder
