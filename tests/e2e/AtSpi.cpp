@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/AtSpi.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QStringList>
-#include <QThread>
+#include <chrono>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, RAccessible& object) {
     argument.beginStructure();
@@ -34,7 +38,7 @@ QList<RAccessible> Found(const QDBusConnection& bus, const QString& program,
 
 AccessibilityBuses::AccessibilityBuses(const QString& home) {
     Session.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    Session.waitForReadyRead(10000);
+    Session.waitForReadyRead(30000);
     SessionAddress = QString::fromLatin1(Session.readLine()).trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", SessionAddress);
@@ -42,12 +46,16 @@ AccessibilityBuses::AccessibilityBuses(const QString& home) {
     Launcher.setProcessEnvironment(env);
     Launcher.start("/usr/libexec/at-spi-bus-launcher", {});
     const QDBusConnection session = QDBusConnection::connectToBus(SessionAddress, "e2e-session");
-    for (int i = 0; i < 100 && A11yAddress.isEmpty(); ++i, QThread::msleep(50)) {
-        const QDBusMessage reply = session.call(QDBusMessage::createMethodCall(
-            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            A11yAddress = reply.arguments().value(0).toString();
-    }
+    // A test that finds no address fails on it.
+    WaitUntil(
+        [&] {
+            const QDBusMessage reply = session.call(QDBusMessage::createMethodCall(
+                "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+            if (reply.type() == QDBusMessage::ReplyMessage)
+                A11yAddress = reply.arguments().value(0).toString();
+            return !A11yAddress.isEmpty();
+        },
+        30s, "the accessibility bus's address");
 }
 
 AccessibilityBuses::~AccessibilityBuses() {
@@ -66,11 +74,15 @@ QProcessEnvironment AccessibilityBuses::Accessible(QProcessEnvironment Environme
     return Environment;
 }
 
-QString ReadFirstLoad(const QDBusConnection& bus, const QString& program, const QString& caption) {
-    QString read;
-    for (int i = 0; i < 100 && !read.startsWith("load "); ++i, QThread::msleep(100))
-        read = ReadBeside(bus, program, caption);
-    return read;
+testing::AssertionResult ReadFirstLoad(const QDBusConnection& bus, const QString& program,
+                                       const QString& caption, QString& read) {
+    return WaitUntil(
+        [&] {
+            read = ReadBeside(bus, program, caption);
+            return read.startsWith("load ");
+        },
+        60s, "the first load beside " + caption.toStdString(),
+        [&] { return '"' + read.toStdString() + '"'; });
 }
 
 QDBusConnection AccessibilityBuses::A11y() const {

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <gtest/gtest.h>
 #include <optional>
 
 // Reading a real program's window as assistive technology does: over AT-SPI,
@@ -48,8 +49,9 @@ QList<RAccessible> FindNamed(const QDBusConnection& bus, const RAccessible& obje
 // What assistive technology reads beside the box Caption of the program
 // named Program (the next sibling's name), or nothing.
 QString ReadBeside(const QDBusConnection& bus, const QString& program, const QString& caption);
-// What is read beside the box Caption once the rows show their first load,
-// waiting up to 10 s; the last reading when they never do.
-QString ReadFirstLoad(const QDBusConnection& bus, const QString& program, const QString& caption);
+// Waits until what is read beside the box Caption shows the rows' first load
+// ("load …"), and gives it in Read; the failure tells the last reading.
+testing::AssertionResult ReadFirstLoad(const QDBusConnection& bus, const QString& program,
+                                       const QString& caption, QString& read);
 // Where the object Caption lies on the screen; empty when not found.
 QRect ExtentsOnScreen(const QDBusConnection& bus, const QString& program, const QString& caption);

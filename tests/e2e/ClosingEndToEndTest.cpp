@@ -4,11 +4,13 @@
 // the next start finds what it saved.
 #include "settings/IniFileEx.h"
 #include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Counts the times one file of a folder gets new contents from now on: another file renamed
 // onto its name (a whole-file save) or the file itself written and closed. A file renamed while
@@ -79,6 +83,12 @@ protected:
                      Stored("MainForm", "Width"), Stored("MainForm", "Height"));
     }
 
+    // Waits until the window manager holds Window maximised.
+    testing::AssertionResult Maximized(unsigned long Window) {
+        return WaitUntil([&] { return X.IsMaximized(Window); }, 30s,
+                         "the window manager to hold the window maximised");
+    }
+
     ProgramUnderTest App;
     XServer& X = App.X;
 };
@@ -95,8 +105,9 @@ TEST_F(Closing, TermIntAndHupCloseThroughTheNormalPath) {
     for (const auto& row : rows) {
         const unsigned long window = StartAndWait();
         ASSERT_NE(window, 0u) << "the main window never showed, signal " << row.Signal;
-        X.Move(window, row.At.x(), row.At.y());
-        QThread::msleep(500);
+        // The signal comes by another way than the move: the program must
+        // have taken the move in first.
+        ASSERT_TRUE(X.Move(window, row.At.x(), row.At.y())) << "signal " << row.Signal;
         ::kill(static_cast<pid_t>(App.Program.processId()), row.Signal);
         ASSERT_TRUE(EndsCleanly()) << "signal " << row.Signal;
         ASSERT_TRUE(QFileInfo::exists(IniFile())) << "signal " << row.Signal;
@@ -117,9 +128,8 @@ TEST_F(Closing, SettingsFileIsReplacedOnceWhenTheProgramCloses) {
     window = StartAndWait();
     ASSERT_NE(window, 0u);
     X.Click(window, LogX, LogY);
-    ASSERT_NE(X.WaitForWindow("Log", 10000), 0u) << "the log window never showed";
-    X.Move(window, 140, 70);
-    QThread::msleep(500);
+    ASSERT_NE(X.WaitForWindow("Log", 30000), 0u) << "the log window never showed";
+    ASSERT_TRUE(X.Move(window, 140, 70));
     FileReplacements replacements(QFileInfo(IniFile()).path(), "Pyrolane.ini");
     ASSERT_TRUE(App.Close(window));
     EXPECT_EQ(replacements.Count(), 1);
@@ -134,7 +144,6 @@ TEST_F(Closing, MaximisedMainWindowKeepsItsRestoredBounds) {
     ASSERT_TRUE(X.StartWindowManager()) << "openbox did not come up";
     unsigned long window = StartAndWait();
     ASSERT_NE(window, 0u);
-    QThread::msleep(500);
     X.RequestClose(window);
     ASSERT_TRUE(EndsCleanly());
     const QRect normal = StoredBounds();
@@ -142,15 +151,12 @@ TEST_F(Closing, MaximisedMainWindowKeepsItsRestoredBounds) {
 
     window = StartAndWait();
     ASSERT_NE(window, 0u);
-    QThread::msleep(500);
     X.Maximize(window);
-    QElapsedTimer clock;
-    clock.start();
-    while (!X.IsMaximized(window) && clock.elapsed() < 30000)
-        QThread::msleep(20);
-    ASSERT_TRUE(X.IsMaximized(window)) << "the window manager did not maximise the window";
+    ASSERT_TRUE(Maximized(window));
+    // That nothing moves it out of that state can only be watched for a time.
     int dropped = 0;
-    for (clock.restart(); clock.elapsed() < 1500; QThread::msleep(20))
+    QElapsedTimer clock;
+    for (clock.start(); clock.elapsed() < 1500; QThread::msleep(20))
         dropped += X.IsMaximized(window) ? 0 : 1;
     EXPECT_EQ(dropped, 0) << "the window left the maximised state by itself";
     X.RequestClose(window);
@@ -166,10 +172,7 @@ TEST_F(Closing, MaximisedMainWindowKeepsItsRestoredBounds) {
 
     window = StartAndWait();
     ASSERT_NE(window, 0u);
-    clock.restart();
-    while (!X.IsMaximized(window) && clock.elapsed() < 30000)
-        QThread::msleep(20);
-    EXPECT_TRUE(X.IsMaximized(window)) << "did not come back maximised";
+    EXPECT_TRUE(Maximized(window)) << "did not come back maximised";
     X.RequestClose(window);
     ASSERT_TRUE(EndsCleanly());
 }
@@ -180,16 +183,11 @@ TEST_F(Closing, MainWindowClosedBesideAMaximisedLogWindowEndsTheProgram) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const unsigned long window = StartAndWait();
         ASSERT_NE(window, 0u);
-        QThread::msleep(300);
         X.Click(window, LogX, LogY);
-        const unsigned long log = X.WaitForWindow("Log", 10000);
+        const unsigned long log = X.WaitForWindow("Log", 30000);
         ASSERT_NE(log, 0u) << "the log window never showed";
         X.Maximize(log);
-        QElapsedTimer clock;
-        clock.start();
-        while (!X.IsMaximized(log) && clock.elapsed() < 30000)
-            QThread::msleep(20);
-        ASSERT_TRUE(X.IsMaximized(log)) << "attempt " << attempt;
+        ASSERT_TRUE(Maximized(log)) << "attempt " << attempt;
         X.RequestClose(window);
         ASSERT_TRUE(EndsCleanly()) << "the program did not end, attempt " << attempt;
         EXPECT_EQ(Stored("frmRamLog", "WindowState"), 2) << "attempt " << attempt;

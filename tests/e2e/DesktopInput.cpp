@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/DesktopInput.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <chrono>
 #include <climits>
 
 #include <X11/Xlib.h>
@@ -97,14 +100,8 @@ int PopupsShown(const QString& Display) {
 }
 
 bool WaitForPopup(const QString& Display, int Before, int TimeoutMs) {
-    QElapsedTimer Clock;
-    Clock.start();
-    while (PopupsShown(Display) <= Before) {
-        if (Clock.elapsed() >= TimeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return WaitUntil([&] { return PopupsShown(Display) > Before; },
+                     std::chrono::milliseconds(TimeoutMs), "a pop-up");
 }
 
 QString CopyWholeLog(const QString& Display, unsigned long LogWindow) {
@@ -118,13 +115,14 @@ QString CopyWholeLog(const QString& Display, unsigned long LogWindow) {
         return "<no menu>";
     Xdotool(Display, {"key", "Up", "Up", "Up", "Return"});
     // The copy is done when the clipboard holds it; each test has its own
-    // server, so nothing held it before.
-    QElapsedTimer Clock;
-    Clock.start();
-    QString Text = ClipboardText(Display);
-    while (Unanswered(Text) && Clock.elapsed() < 10000) {
-        QThread::msleep(50);
-        Text = ClipboardText(Display);
-    }
+    // server, so nothing held it before. What a caller finds in the text tells
+    // it when that never came.
+    QString Text;
+    WaitUntil(
+        [&] {
+            Text = ClipboardText(Display);
+            return !Unanswered(Text);
+        },
+        std::chrono::seconds(30), "the copied log on the clipboard");
     return Text;
 }

@@ -14,7 +14,7 @@ QString ClipboardText(const QString& Display);
 // The pop-up windows (menus, drop-down lists, hints) shown on Display now.
 int PopupsShown(const QString& Display);
 // Waits until more than Before pop-ups show, at most TimeoutMs; whether they did.
-bool WaitForPopup(const QString& Display, int Before, int TimeoutMs = 10000);
+bool WaitForPopup(const QString& Display, int Before, int TimeoutMs = 30000);
 // Copies every line of the log window LogWindow through its pop-up menu, as a
 // user would, and gives what reached the clipboard.
 QString CopyWholeLog(const QString& Display, unsigned long LogWindow);

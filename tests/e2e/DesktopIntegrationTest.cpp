@@ -3,16 +3,19 @@
 // of the process actions, under a real X server.
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Client-area point of the "Similar tools" link.
 constexpr int LinkX = 140;
@@ -44,9 +47,10 @@ TEST_F(DesktopIntegration, InstalledProgramFindsItsPageAndStartsAtLogOnFromWhere
     unsigned long window = App.Start(exe);
     ASSERT_NE(window, 0u);
     App.X.Click(window, LinkX, LinkY);
+    // The stand-in opener writes one line: the page once it ends with a line break.
     const QString opened = App.HomeFile("opened.txt");
-    for (int i = 0; i < 100 && !QFileInfo::exists(opened); ++i)
-        QThread::msleep(50);
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(opened).endsWith('\n'); }, 30s,
+                          "the opener's line in " + opened.toStdString()));
     EXPECT_EQ(ReadBytes(opened).trimmed(),
               "file://" + QFile::encodeName(prefix) + "/share/pyrolane/similar-tools.html");
     EXPECT_TRUE(App.Close(window));

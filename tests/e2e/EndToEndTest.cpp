@@ -7,6 +7,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LoadMeter.h"
 #include "tests/support/ThreadTimes.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +17,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // The window's size: the design's 284 pixels and the processor readings;
 // the design's 519 and the test options, five lines as tall as the test
@@ -38,6 +43,8 @@ constexpr int NewInstanceY = 363;
 constexpr int TaskManagerX = 199 + Readings;
 constexpr int TaskManagerY = 397;
 
+// The load over a span of Ms: what is measured is a share of that span, so the
+// span itself is the measurement, not a wait for something to happen.
 Loads Measure(int ms) {
     return MeasureLoads(std::chrono::milliseconds(ms));
 }
@@ -54,7 +61,9 @@ std::vector<long> Workers(long pid, const std::vector<int>& cpus) {
 
 // What the scheduler did with the threads over Ms. Other programs on the
 // machine change how much processor time the threads get, but neither whether
-// they were ready to run nor whether they ran at all.
+// they were ready to run nor whether they ran at all. The span is what is
+// tested: that stopped workers stay stopped can only be watched for a time,
+// not awaited.
 ThreadTimes Watch(const std::vector<long>& tids, int ms) {
     const ThreadTimes before = ThreadTimes::Read(tids);
     QThread::msleep(static_cast<unsigned long>(ms));
@@ -74,19 +83,24 @@ std::vector<ThreadTimes> ReadEach(const std::vector<long>& tids) {
 // a turn of its processor to start or stop, which a busy machine may give
 // late. The bound only guards against a hang.
 template <class F>
-bool WaitForThreads(const std::vector<long>& tids, const std::vector<ThreadTimes>& before,
-                    F moved) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-        bool all = true;
-        for (std::size_t i = 0; i < tids.size(); ++i)
-            all = all && moved(ThreadTimes::Read(tids[i]) - before[i]);
-        if (all)
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
+testing::AssertionResult WaitForThreads(const std::vector<long>& tids,
+                                        const std::vector<ThreadTimes>& before, F moved,
+                                        const std::string& what) {
+    std::vector<ThreadTimes> since(tids.size());
+    return WaitUntil(
+        [&] {
+            for (std::size_t i = 0; i < tids.size(); ++i)
+                since[i] = ThreadTimes::Read(tids[i]) - before[i];
+            return std::all_of(since.begin(), since.end(), moved);
+        },
+        60s, what,
+        [&] {
+            std::ostringstream seen;
+            for (std::size_t i = 0; i < tids.size(); ++i)
+                seen << "thread " << tids[i] << " ran " << since[i].Ran << " s, gave up "
+                     << since[i].Yielded << " times; ";
+            return seen.str();
+        });
 }
 
 bool Ran(const ThreadTimes& since) {
@@ -138,7 +152,7 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     ASSERT_EQ(first.size(), 1u) << "no worker pinned to processor " << cpus.front();
     const std::vector<ThreadTimes> idle = ReadEach(first);
     App.X.Click(window, Core1X, Core1Y);
-    ASSERT_TRUE(WaitForThreads(first, idle, Ran)) << "the worker never started";
+    ASSERT_TRUE(WaitForThreads(first, idle, Ran, "the ticked worker to run"));
     // The other workers on their own: read with the first one, their sum would
     // take in what it ran between the reads, more on a busy machine.
     std::vector<long> others;
@@ -158,41 +172,46 @@ TEST_F(EndToEnd, TickingCoreOneLoadsProcessorZeroAndClosingEndsTheProgram) {
     // Stopped workers neither run nor wait for a processor.
     const std::vector<ThreadTimes> running = ReadEach(first);
     App.X.Click(window, StopAllX, StopAllY);
-    ASSERT_TRUE(WaitForThreads(first, running, Yielded)) << "the worker never stopped";
+    ASSERT_TRUE(WaitForThreads(first, running, Yielded, "the worker to stop"));
     const ThreadTimes stopped = Watch(all, 1000);
     EXPECT_LT(stopped.Ran + stopped.Waited, 0.002) << "the worker still runs";
 
     // Every processor loaded, and the window still answers at once.
     const std::vector<ThreadTimes> suspended = ReadEach(all);
     App.X.Click(window, StartAllX, StartAllY);
-    ASSERT_TRUE(WaitForThreads(all, suspended, Ran)) << "a worker never started";
+    ASSERT_TRUE(WaitForThreads(all, suspended, Ran, "every worker to run"));
     EXPECT_GE(Measure(2000).LeastLoaded, 0.99);
     const std::vector<ThreadTimes> loadedAll = ReadEach(all);
     QElapsedTimer answer;
     answer.start();
     App.X.Click(window, StopAllX, StopAllY);
     EXPECT_LT(answer.elapsed(), 2000);
-    ASSERT_TRUE(WaitForThreads(all, loadedAll, Yielded)) << "a worker never stopped";
+    ASSERT_TRUE(WaitForThreads(all, loadedAll, Yielded, "every worker to stop"));
     const ThreadTimes stoppedAll = Watch(all, 1000);
     EXPECT_LT(stoppedAll.Ran + stoppedAll.Waited, 0.002) << "a worker still runs";
 
     App.X.Click(window, TaskManagerX, TaskManagerY);
-    for (int i = 0; i < 100 && !QFile::exists(App.HomeFile("monitor-started")); ++i)
-        QThread::msleep(50);
-    EXPECT_TRUE(QFile::exists(App.HomeFile("monitor-started")))
-        << "the system monitor was not started";
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(App.HomeFile("monitor-started")); }, 30s,
+                          "the system monitor to start (its stand-in's mark in the home)"));
 
     // A second, independent copy: its own window, closed on its own.
     App.X.Click(window, NewInstanceX, NewInstanceY);
     QList<unsigned long> windows;
-    for (int i = 0; i < 600 && windows.size() < 2; ++i, QThread::msleep(50))
-        windows = App.X.Windows("Pyrolane v");
-    ASSERT_EQ(windows.size(), 2) << "no second instance";
+    const auto count = [&] { return std::to_string(windows.size()) + " main windows"; };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            windows = App.X.Windows("Pyrolane v");
+            return windows.size() == 2;
+        },
+        30s, "a second instance's main window", count));
     const unsigned long second = windows.first() == window ? windows.last() : windows.first();
     App.X.RequestClose(second);
-    for (int i = 0; i < 300 && App.X.Windows("Pyrolane v").size() > 1; ++i)
-        QThread::msleep(50);
-    EXPECT_EQ(App.X.Windows("Pyrolane v"), QList<unsigned long>{window});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            windows = App.X.Windows("Pyrolane v");
+            return windows == QList<unsigned long>{window};
+        },
+        30s, "the second instance's window to go, the first to stay", count));
 
     Close(window);
 }
@@ -225,8 +244,7 @@ TEST_F(EndToEnd, RemembersItsPlaceAndKeepsItsSettingsOnDisk) {
     ASSERT_NE(window, 0u);
     EXPECT_EQ(App.X.Position(window), centred);
     EXPECT_TRUE(Read(AutoStartEntry()).contains(PYRO_EXE));
-    App.X.Move(window, 100, 150);
-    QThread::msleep(300);
+    ASSERT_TRUE(App.X.Move(window, 100, 150));
     Close(window);
     EXPECT_TRUE(Read(IniFile()).contains("Top=150\nLeft=100\n"));
     EXPECT_EQ(Read(App.HomeFile(".config/Vellworks/registry.ini")), keys)
@@ -249,8 +267,7 @@ TEST_F(EndToEnd, ReadOnlySettingsFileLosesNothingAndClosesNormally) {
     const QByteArray before = Read(IniFile());
     const unsigned long window = StartAndWait();
     ASSERT_NE(window, 0u);
-    App.X.Move(window, 10, 20);
-    QThread::msleep(300);
+    ASSERT_TRUE(App.X.Move(window, 10, 20));
     Close(window);
     EXPECT_EQ(Read(IniFile()), before);
 }

@@ -9,6 +9,7 @@
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ThreadTimes.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,10 +19,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Starts the program with "Integer" chosen (the workload is kept in the
 // settings file, as the window keeps it), the log window kept from popping up
@@ -66,9 +71,11 @@ double WorkerRan(const QProcess& program, int cpu, std::map<long, double>& seen)
 // be passed by a correct program. Gives up once they ran Budget seconds of
 // processor time and MinWallMs passed (for the program's own timers, at
 // normal priority: its poll and the rows' refresh); HangMs only guards
-// against a hang, under the test's time-out.
+// against a hang, under the test's time-out. The failure says What was
+// awaited.
 template <class Done>
-testing::AssertionResult WaitOnWorkers(const QProcess& program, int cpu, double budget, Done done) {
+testing::AssertionResult WaitOnWorkers(const QProcess& program, int cpu, double budget,
+                                       const std::string& what, Done done) {
     constexpr qint64 MinWallMs = 10'000;
     constexpr qint64 HangMs = 200'000;
     std::map<long, double> seen;
@@ -79,25 +86,48 @@ testing::AssertionResult WaitOnWorkers(const QProcess& program, int cpu, double 
         const double ran = WorkerRan(program, cpu, seen) - from;
         if ((ran >= budget && wall.elapsed() >= MinWallMs) || wall.elapsed() >= HangMs)
             return testing::AssertionFailure()
-                   << "not seen after the workers on cpu" << cpu << " ran " << ran
+                   << what << " not seen after the workers on cpu" << cpu << " ran " << ran
                    << " s of processor time in " << wall.elapsed() << " ms";
         QThread::msleep(50);
     }
     return testing::AssertionSuccess();
 }
 
-// Gives the workers on Cpu Budget seconds of processor time, and the program's
-// own timers (the poll that logs what they found, four times a second) at
-// least MinWallMs; as long as a hang guard allows.
-testing::AssertionResult GiveWorkers(const QProcess& program, int cpu, double budget,
-                                     qint64 minWallMs) {
+// Core 1's count of errors as its row reads (0 while it shows none); nothing
+// when the row could not be read.
+std::optional<quint64> ErrorsRead(const QDBusConnection& bus) {
+    static const QRegularExpression count("(\\d+) errors?\\b");
+    const QString row = ReadBeside(bus, "Pyrolane", "Core 1");
+    if (!row.startsWith("load "))
+        return std::nullopt;
+    return count.match(row).captured(1).toULongLong();
+}
+
+// Gives the workers on Cpu Budget seconds of processor time under the
+// workload chosen, then waits until Core 1's row counts more errors than it
+// did at that point: the program's poll that raised the count has logged
+// what the workers had found by then, this workload's first wrong results
+// among them.
+testing::AssertionResult GiveWorkers(const QProcess& program, const QDBusConnection& bus, int cpu,
+                                     double budget) {
     std::map<long, double> seen;
     const double from = WorkerRan(program, cpu, seen);
-    QElapsedTimer wall;
-    wall.start();
-    return WaitOnWorkers(program, cpu, budget, [&] {
-        return WorkerRan(program, cpu, seen) - from >= budget && wall.elapsed() >= minWallMs;
-    });
+    if (testing::AssertionResult ran =
+            WaitOnWorkers(program, cpu, budget, "the workers' time",
+                          [&] { return WorkerRan(program, cpu, seen) - from >= budget; });
+        !ran)
+        return ran;
+    std::optional<quint64> counted;
+    if (testing::AssertionResult read =
+            WaitUntil([&] { return (counted = ErrorsRead(bus)).has_value(); }, 30s, "Core 1's row");
+        !read)
+        return read;
+    return WaitOnWorkers(program, cpu, budget,
+                         "Core 1's row counting more than " + std::to_string(*counted) + " errors",
+                         [&] {
+                             const std::optional<quint64> now = ErrorsRead(bus);
+                             return now && *now > *counted;
+                         });
 }
 
 // The settings a test's program starts with: the workload given, and no log
@@ -115,7 +145,8 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
 
     const QDBusConnection bus = buses.A11y();
     // Once the rows show their first load, the window takes clicks.
-    ReadFirstLoad(bus, "Pyrolane", "Core 2");
+    QString first;
+    ASSERT_TRUE(ReadFirstLoad(bus, "Pyrolane", "Core 2", first));
     const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
     const QRect core2 = ExtentsOnScreen(bus, "Pyrolane", "Core 2");
     ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";
@@ -128,19 +159,20 @@ TEST(FaultEndToEnd, AnInjectedFaultShowsOnItsCoresRowOnly) {
     const QRegularExpression errors(", \\d+ errors?$");
     QString row1;
     // One result in a thousand goes wrong: a few milliseconds of the worker's time.
-    EXPECT_TRUE(WaitOnWorkers(app.Program, cpus[0], 1.0, [&] {
+    EXPECT_TRUE(WaitOnWorkers(app.Program, cpus[0], 1.0, "errors on Core 1's row", [&] {
         row1 = ReadBeside(bus, "Pyrolane", "Core 1");
         return errors.match(row1).hasMatch();
     })) << row1.toStdString();
     RecordProperty("ErrorsReadAfterMs", static_cast<int>(sinceClick.elapsed()));
     // Core 2's row says it runs at its next refresh (the program's own timer,
     // about once a second), which a fast build's first error can beat.
-    QString row2 = ReadBeside(bus, "Pyrolane", "Core 2");
-    while (!row2.contains("running") && sinceClick.elapsed() < 30'000) {
-        QThread::msleep(50);
-        row2 = ReadBeside(bus, "Pyrolane", "Core 2");
-    }
-    EXPECT_TRUE(row2.contains("running")) << "Core 2 was not ticked: " << row2.toStdString();
+    QString row2;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+            return row2.contains("running");
+        },
+        30s, "Core 2's row to say it runs", [&] { return '"' + row2.toStdString() + '"'; }));
     EXPECT_FALSE(row2.contains("error")) << row2.toStdString();
 
     EXPECT_TRUE(app.Close(window));
@@ -159,7 +191,8 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
     const unsigned long window = StartWithFault(app, buses, 20);
     ASSERT_NE(window, 0u) << "the main window never showed";
     const QDBusConnection bus = buses.A11y();
-    ReadFirstLoad(bus, "Pyrolane", "Core 1");
+    QString first;
+    ASSERT_TRUE(ReadFirstLoad(bus, "Pyrolane", "Core 1", first));
     const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
     // The label's: the list of workloads sits just right of it.
     const QRect workload = ExtentsOnScreen(bus, "Pyrolane", "Workload").translated(60, 0);
@@ -169,19 +202,19 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
     ClickBox(x, window, core1);
     // Integer, then the next two in the list, each given time to go wrong.
     // A third of a second of the worker's time is thousands of results, one
-    // in twenty of them wrong; a second and a half lets the program's poll log
-    // them and its count of the undetailed ones.
+    // in twenty of them wrong; the program's poll then logs them and its count
+    // of the undetailed ones.
     for (int next = 0; next < 2; ++next) {
-        EXPECT_TRUE(GiveWorkers(app.Program, cpus[0], 0.3, 1500)) << "workload " << next;
+        EXPECT_TRUE(GiveWorkers(app.Program, bus, cpus[0], 0.3)) << "workload " << next;
         const int popups = PopupsShown(x.Display());
         ClickMiddle(x, window, workload);
         ASSERT_TRUE(WaitForPopup(x.Display(), popups)) << "the list of workloads never opened";
         Xdotool(x.Display(), {"key", "Down", "Return"});
     }
-    EXPECT_TRUE(GiveWorkers(app.Program, cpus[0], 0.3, 1500)) << "the last workload";
+    EXPECT_TRUE(GiveWorkers(app.Program, bus, cpus[0], 0.3)) << "the last workload";
 
     ClickMiddle(x, window, log);
-    const unsigned long logWindow = x.WaitForWindow("Log", 10000);
+    const unsigned long logWindow = x.WaitForWindow("Log", 30000);
     ASSERT_NE(logWindow, 0u) << "the log window never showed";
     const QString copied = CopyWholeLog(x.Display(), logWindow);
     for (const char* caption : {"Integer", "Floating point", "Cache and memory"})

@@ -25,7 +25,7 @@ TEST(LogWindowEndToEnd, TheLogButtonShowsTheLineThatSaysTheTestStarted) {
 
     X.Click(Main, Core1X, Core1Y);
     X.Click(Main, LogX, LogY);
-    const unsigned long Log = X.WaitForWindow("Log", 10000);
+    const unsigned long Log = X.WaitForWindow("Log", 30000);
     ASSERT_NE(Log, 0u) << "the log window never showed";
     EXPECT_EQ(X.Title(Log), "Log");
 

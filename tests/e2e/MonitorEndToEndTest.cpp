@@ -4,15 +4,17 @@
 // a user ticks Core 1 under a real X server.
 #include "tests/e2e/AtSpi.h"
 #include "tests/e2e/ProgramUnderTest.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     ProgramUnderTest app;
@@ -23,8 +25,8 @@ TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     ASSERT_NE(window, 0u) << "the main window never showed";
 
     const QDBusConnection bus = buses.A11y();
-    const QString before = ReadFirstLoad(bus, "Pyrolane", "Core 1");
-    EXPECT_TRUE(before.startsWith("load ")) << before.toStdString();
+    QString before;
+    EXPECT_TRUE(ReadFirstLoad(bus, "Pyrolane", "Core 1", before));
     EXPECT_FALSE(before.contains("running")) << before.toStdString();
 
     app.X.Click(window, Core1X, Core1Y);
@@ -33,19 +35,21 @@ TEST(MonitorEndToEnd, AssistiveTechnologyReadsCoreOnesLiveLoadWhileItIsTicked) {
     // program's own timer, at normal priority: the bound only guards against
     // a hang.
     const QRegularExpression running("^load (\\d+) %.*, running 0:0\\d$");
-    QElapsedTimer clock;
-    clock.start();
-    QString first = ReadBeside(bus, "Pyrolane", "Core 1");
-    while (!running.match(first).hasMatch() && clock.elapsed() < 30000) {
-        QThread::msleep(50);
-        first = ReadBeside(bus, "Pyrolane", "Core 1");
-    }
-    ASSERT_TRUE(running.match(first).hasMatch()) << first.toStdString();
-    QString ticked = first;
-    while (ticked == first && clock.elapsed() < 60000) {
-        QThread::msleep(50);
-        ticked = ReadBeside(bus, "Pyrolane", "Core 1");
-    }
+    QString first;
+    const auto seenFirst = [&] { return '"' + first.toStdString() + '"'; };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = ReadBeside(bus, "Pyrolane", "Core 1");
+            return running.match(first).hasMatch();
+        },
+        30s, "Core 1's row to say it runs", seenFirst));
+    QString ticked;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ticked = ReadBeside(bus, "Pyrolane", "Core 1");
+            return ticked != first;
+        },
+        30s, "Core 1's row's next reading after " + seenFirst()));
     const QRegularExpressionMatch load = running.match(ticked);
     ASSERT_TRUE(load.hasMatch()) << ticked.toStdString();
     EXPECT_GE(load.captured(1).toInt(), 99) << ticked.toStdString();

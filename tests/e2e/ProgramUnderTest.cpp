@@ -29,7 +29,16 @@ void ProgramUnderTest::WriteStub(const QString& Name, const QByteArray& Script) 
 unsigned long ProgramUnderTest::Start(const QString& Exe, const QStringList& Args,
                                       const QString& Title) {
     Program.start(Exe, Args);
-    return X.WaitForWindow(Title, 30000);
+    const unsigned long window = X.WaitForWindow(Title, 30000);
+    if (window == 0) {
+        ADD_FAILURE() << "no window named " << Title.toStdString() << " within 30 s";
+        return 0;
+    }
+    if (const testing::AssertionResult answers = X.Answers(window); !answers) {
+        ADD_FAILURE() << answers.message();
+        return 0;
+    }
+    return window;
 }
 
 testing::AssertionResult ProgramUnderTest::Close(unsigned long Window) {

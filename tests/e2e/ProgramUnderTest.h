@@ -25,7 +25,11 @@ public:
     void SetEnvironment(const QProcessEnvironment& Env) { Program.setProcessEnvironment(Env); }
 
     // Starts Exe and waits for its first window whose title starts with
-    // Title; 0 when none shows within 30 seconds.
+    // Title, then until the program answers on it: its event loop runs and has
+    // done the work its start posted to it (the main window builds its rows
+    // there) instead of a click coming before. 0, with the failure added to
+    // the test, when no window shows within 30 seconds or the program does not
+    // answer.
     unsigned long Start(const QString& Exe, const QStringList& Args = {},
                         const QString& Title = "Pyrolane v");
     // Closes the window with its close button and checks for a clean end

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/XServer.h"
 
-#include <QElapsedTimer>
+#include "tests/support/WaitUntil.h"
+
 #include <QFile>
 #include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <chrono>
 #include <stdexcept>
+
+using namespace std::chrono_literals;
 
 XServer::XServer() {
     QFile opener(FOpener.filePath("xdg-open"));
@@ -15,7 +19,7 @@ XServer::XServer() {
         !opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw std::runtime_error("cannot write the stand-in xdg-open");
     FServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!FServer.waitForStarted(10000) || !FServer.waitForReadyRead(10000))
+    if (!FServer.waitForStarted(30000) || !FServer.waitForReadyRead(30000))
         throw std::runtime_error("Xvfb did not start");
     FDisplay = ":" + QString::fromLatin1(FServer.readAllStandardOutput()).trimmed();
     FConnection = XOpenDisplay(FDisplay.toLatin1().constData());
@@ -79,15 +83,15 @@ QList<unsigned long> XServer::Windows(const QString& Prefix) {
 }
 
 unsigned long XServer::WaitForWindow(const QString& Prefix, int TimeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < TimeoutMs) {
-        const QList<unsigned long> found = Windows(Prefix);
-        if (!found.isEmpty())
-            return found.first();
-        QThread::msleep(20);
-    }
-    return 0;
+    unsigned long window = 0;
+    WaitUntil(
+        [&] {
+            const QList<unsigned long> found = Windows(Prefix);
+            window = found.isEmpty() ? 0 : found.first();
+            return window != 0;
+        },
+        std::chrono::milliseconds(TimeoutMs), "a window named " + Prefix.toStdString());
+    return window;
 }
 
 QString XServer::Title(unsigned long Window) {
@@ -106,8 +110,56 @@ QPoint XServer::Position(unsigned long Window) {
     return at;
 }
 
-void XServer::Move(unsigned long Window, int X, int Y) {
+testing::AssertionResult XServer::Move(unsigned long Window, int X, int Y) {
     Xdotool({"windowmove", QString::number(Window), QString::number(X), QString::number(Y)});
+    QPoint at;
+    const testing::AssertionResult there =
+        WaitUntil([&] { return (at = Position(Window)) == QPoint(X, Y); }, 30s,
+                  QString("the window at %1,%2").arg(X).arg(Y).toStdString(),
+                  [&] { return QString("%1,%2").arg(at.x()).arg(at.y()).toStdString(); });
+    return there ? Answers(Window) : there;
+}
+
+testing::AssertionResult XServer::Answers(unsigned long Window, int TimeoutMs) {
+    // The answer goes to the root window, for those who watch its structure
+    // (as Qt sends it) or what happens below it (as the standard has it).
+    // Watched on a connection of its own: the shared one would gather every
+    // change below the root from then on.
+    _XDisplay* connection = XOpenDisplay(FDisplay.toLatin1().constData());
+    if (!connection)
+        return testing::AssertionFailure() << "cannot open the X display";
+    const ::Window root = DefaultRootWindow(connection);
+    XSelectInput(connection, root, StructureNotifyMask | SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(connection, "_NET_WM_PING", False);
+    // The answer carries the ping's time back: ours count up, apart from the
+    // window manager's own pings.
+    const long stamp = ++FPings;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(Window);
+    XSendEvent(connection, Window, False, NoEventMask, &event);
+    XFlush(connection);
+    const testing::AssertionResult answered = WaitUntil(
+        [&] {
+            XEvent reply{};
+            while (XCheckTypedWindowEvent(connection, root, ClientMessage, &reply))
+                if (reply.xclient.message_type == protocols &&
+                    static_cast<Atom>(reply.xclient.data.l[0]) == ping &&
+                    reply.xclient.data.l[1] == stamp &&
+                    static_cast<unsigned long>(reply.xclient.data.l[2]) == Window)
+                    return true;
+            return false;
+        },
+        std::chrono::milliseconds(TimeoutMs),
+        "the program of window " + std::to_string(Window) + " to answer a ping");
+    XCloseDisplay(connection);
+    return answered;
 }
 
 void XServer::Click(unsigned long Window, int X, int Y) {
@@ -129,33 +181,30 @@ void XServer::RequestClose(unsigned long Window) {
     XFlush(FConnection);
 }
 
-bool XServer::StartWindowManager() {
+testing::AssertionResult XServer::StartWindowManager() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", FDisplay);
     FWindowManager.setProcessEnvironment(env);
     FWindowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FWindowManager.start("openbox", {"--sm-disable"});
-    if (!FWindowManager.waitForStarted(10000))
-        return false;
+    if (!FWindowManager.waitForStarted(30000))
+        return testing::AssertionFailure() << "openbox did not start";
     // The manager announces itself with a check window on the root window.
     const Atom check = XInternAtom(FConnection, "_NET_SUPPORTING_WM_CHECK", False);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(FConnection, DefaultRootWindow(FConnection), check, 0, 1, False,
-                           XA_WINDOW, &type, &format, &items, &after, &data);
-        if (data)
-            XFree(data);
-        if (items > 0)
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    return WaitUntil(
+        [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(FConnection, DefaultRootWindow(FConnection), check, 0, 1, False,
+                               XA_WINDOW, &type, &format, &items, &after, &data);
+            if (data)
+                XFree(data);
+            return items > 0;
+        },
+        30s, "the window manager's check window on the root window");
 }
 
 void XServer::Maximize(unsigned long Window) {

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 struct _XDisplay;
 
@@ -43,18 +44,25 @@ public:
     // Every visible window whose title starts with Prefix, now.
     QList<unsigned long> Windows(const QString& Prefix);
     QString Title(unsigned long Window);
-    // Where the window is on the screen, and moving it there as a window
-    // manager would.
+    // Where the window is on the screen.
     QPoint Position(unsigned long Window);
-    void Move(unsigned long Window, int X, int Y);
+    // Moves the window there as a window manager would (on a server without
+    // one), and waits until the server has it there and its program has taken
+    // the move in (it answers a ping sent after the move).
+    testing::AssertionResult Move(unsigned long Window, int X, int Y);
+    // Whether the program of the window answers a ping (_NET_WM_PING) within
+    // TimeoutMs. Its event loop answers only after it has handled every event
+    // the server sent it before the ping (a move, a property the window manager
+    // set) and the work its start posted before the window showed.
+    testing::AssertionResult Answers(unsigned long Window, int TimeoutMs = 30000);
     // Left click at a point of the window's client area.
     void Click(unsigned long Window, int X, int Y);
     // What the close button of the title bar does: WM_DELETE_WINDOW.
     void RequestClose(unsigned long Window);
 
     // A window manager (openbox) on this server, for what only one does: frames, maximising.
-    // False when none came up.
-    bool StartWindowManager();
+    // Fails when none came up.
+    testing::AssertionResult StartWindowManager();
     // Asks the window manager to maximise the window, as its title-bar button does, and
     // whether the window is maximised now.
     void Maximize(unsigned long Window);
@@ -68,4 +76,5 @@ private:
     QProcess FWindowManager;
     QString FDisplay;
     _XDisplay* FConnection = nullptr;
+    long FPings = 0;
 };

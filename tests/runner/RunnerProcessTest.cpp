@@ -5,7 +5,10 @@
 #include "report/ReportReader.h"
 #include "report/Verdict.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ThreadTimes.h"
+#include "tests/support/WaitUntil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,12 +17,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sstream>
+#include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct RRun {
     int ExitCode = -1;
@@ -38,6 +45,45 @@ RRun RunRunner(const QStringList& Args, const QString& Inject = {}) {
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Reads the runner's output into Out until it holds Text; fails, with what was
+// read, when the runner ends or a minute passes first.
+testing::AssertionResult ReadUntil(QProcess& Process, const QByteArray& Text, QByteArray& Out) {
+    const QDeadlineTimer deadline(60000);
+    while (!Out.contains(Text)) {
+        if (!Process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            return testing::AssertionFailure()
+                   << "no \"" << Text.toStdString() << "\" on the output; read: \""
+                   << Out.toStdString() << '"';
+        Out += Process.readAllStandardOutput();
+    }
+    return testing::AssertionSuccess();
+}
+
+// Waits until the run has begun (its opening line) and a worker of it has had
+// processor time on every one of Cpus: the run is testing. The workers run at
+// the lowest priority, so on a busy machine that may take a while.
+testing::AssertionResult WaitUntilTesting(QProcess& Process, const std::vector<int>& Cpus) {
+    QByteArray out;
+    if (testing::AssertionResult opened = ReadUntil(Process, "Testing processors", out); !opened)
+        return opened;
+    std::vector<double> ran(Cpus.size());
+    return WaitUntil(
+        [&] {
+            for (std::size_t i = 0; i < Cpus.size(); ++i)
+                ran[i] = ThreadTimes::Read(
+                             ThreadTimes::PinnedTo(Cpus[i], static_cast<long>(Process.processId())))
+                             .Ran;
+            return std::all_of(ran.begin(), ran.end(), [](double seconds) { return seconds > 0; });
+        },
+        60s, "a worker of the run to run on every processor",
+        [&] {
+            std::ostringstream seen;
+            for (std::size_t i = 0; i < Cpus.size(); ++i)
+                seen << "cpu" << Cpus[i] << " " << ran[i] << " s; ";
+            return seen.str();
+        });
 }
 
 QJsonObject ReadReport(const QString& Path) {
@@ -137,8 +183,7 @@ TEST_F(RunnerProcess, CycleGoesRoundTheCores) {
 TEST_F(RunnerProcess, SignalEndsTheRunWithAReport) {
     QProcess process;
     process.start(PYRO_RUNNER, {"--workload", "integer", "--level", "50", "--report", Report()});
-    ASSERT_TRUE(process.waitForReadyRead(10000));
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitUntilTesting(process, OnlineProcessorIds()));
     const auto sent = std::chrono::steady_clock::now();
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
@@ -162,8 +207,7 @@ TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
         QProcess process;
         process.start(PYRO_RUNNER, {"--workload", "integer", "--level", "50", "--duration", "1h",
                                     "--report", Report()});
-        ASSERT_TRUE(process.waitForReadyRead(10000));
-        QThread::msleep(300);
+        ASSERT_TRUE(WaitUntilTesting(process, OnlineProcessorIds())) << signal;
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
@@ -202,9 +246,10 @@ TEST_F(RunnerProcess, AWrongResultWinsOverAReportNotWritten) {
         process.start(PYRO_RUNNER, {"--cpus", QString::number(target), "--workload", "memory",
                                     "--duration", "1", "--report", dir.filePath("run.json")});
         // The opening line comes after the report's folder was checked.
-        ASSERT_TRUE(process.waitForReadyRead(10000)) << row.Blocked;
+        QByteArray out;
+        ASSERT_TRUE(ReadUntil(process, "Testing processors", out)) << row.Blocked;
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("%1/inside").arg(row.Blocked)));
-        ASSERT_TRUE(process.waitForFinished(15000)) << row.Blocked;
+        ASSERT_TRUE(process.waitForFinished(60000)) << row.Blocked;
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), row.ExitCode) << row.Blocked << " " << row.Fault;
         EXPECT_TRUE(err.contains(row.Message)) << err.toStdString();
@@ -223,9 +268,10 @@ TEST_F(RunnerProcess, AClosedOutputNeitherEndsTheRunNorLosesTheReport) {
     process.setProcessEnvironment(environment);
     process.start(PYRO_RUNNER, {"--cpus", QString::number(target), "--workload", "float",
                                 "--duration", "2", "--report", Report()});
-    ASSERT_TRUE(process.waitForReadyRead(10000));
+    QByteArray out;
+    ASSERT_TRUE(ReadUntil(process, "Testing processors", out));
     process.closeReadChannel(QProcess::StandardOutput);
-    ASSERT_TRUE(process.waitForFinished(15000));
+    ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
     EXPECT_EQ(process.exitCode(), 1);
     const QJsonObject report = ReadReport(Report());
@@ -350,8 +396,8 @@ TEST_F(RunnerProcess, AMetricsFolderGoneDoesNotCostTheReport) {
                                 "--metrics", Dir.filePath("textfile/run.prom")});
     ASSERT_TRUE(process.waitForStarted());
     // Gone once the first metrics are written, while the run goes on.
-    for (int i = 0; i < 100 && !QFile::exists(Dir.filePath("textfile/run.prom")); ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Dir.filePath("textfile/run.prom")); }, 60s,
+                          "the first metrics file"));
     ASSERT_TRUE(QDir(Dir.filePath("textfile")).removeRecursively());
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 4);
@@ -374,8 +420,7 @@ RRun RunOnHardwareFixture(const TFixtureCopy& Tree, const QStringList& Args) {
     process.setProcessEnvironment(environment);
     process.start(PYRO_RUNNER, Args);
     QByteArray out;
-    while (!out.contains("Testing processors") && process.waitForReadyRead(30000))
-        out += process.readAllStandardOutput();
+    EXPECT_TRUE(ReadUntil(process, "Testing processors", out));
     kmsg.write("0,5000,1,-;mce: [Hardware Error]: CPU 0: Machine Check: 0 Bank 5: "
                "9000004000010005\n");
     kmsg.flush();
