@@ -114,14 +114,17 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Read, compute and repaint what is in view, synchronously: a refresh that
-// reads the loads alone (arg 0), and one that also reads the clocks and
-// temperatures, as about every other refresh does (arg 1).
+// Read, compute and repaint what is in view, synchronously, and keep the
+// readings in the session's history: a refresh that reads the loads alone
+// (arg 0), and one that also reads the clocks and temperatures, as about every
+// other refresh does (arg 1).
 void BM_Refresh256(benchmark::State& state) {
     App();
     Server256 server;
     Group group(server.Root());
     group.Start();
+    // The first refresh lays out the history's memory once for the session: not a refresh's cost.
+    group.Session.Refresh();
     for (auto _ : state) {
         state.PauseTiming();
         server.Step();
