@@ -3,7 +3,11 @@
 
 #include "frame/AppPaths.h"
 #include "frame/Registry.h"
+#include "platform/EIniFileException.h"
+#include "platform/ERegistryException.h"
 #include "platform/Failure.h"
+#include "platform/KeyStore.h"
+#include "platform/ProfileBatch.h"
 #include "platform/XdgAutoStart.h"
 #include "system/Files.h"
 
@@ -17,12 +21,20 @@ const QString FoldersKey = "Software\\Vellworks\\";
 } // namespace
 
 void TInstallRecord::RegisterFirstRun() {
+    // Every save of the key store is made safe on disk, which a busy disk
+    // makes slow: the four records replace its file once.
+    TProfileBatch batch(TKeyStore::DefaultFileName());
     const QString& name = TAppPaths::AppName;
     WriteRegistryText(HKEY_CURRENT_USER, UninstallKey + name, "DisplayName", name, true);
     WriteRegistryText(HKEY_CURRENT_USER, UninstallKey + name, "UninstallString",
                       TAppPaths::SysDir() + "Uninstall.exe", true);
     WriteAppDataFolder();
     WriteInstalationFolder();
+    try {
+        batch.End();
+    } catch (const EIniFileException&) {
+        throw ERegistryException("Failed to set data for 'Install path'");
+    }
 }
 
 void TInstallRecord::WriteAppDataFolder() {

@@ -3,6 +3,8 @@
 // target, and for the stream target one input that runs every reader over well-formed data.
 #include "fuzz/StreamOps.h"
 #include "log/RamLog.h"
+#include "report/RunReport.h"
+#include "report/Verdict.h"
 #include "settings/IniFileEx.h"
 #include "streams/VellBuffStream2.h"
 
@@ -98,6 +100,46 @@ void WriteSettings(const QString& FileName) {
         file.write("; comment\r\n[ Spaced ]\r\n Key = value \r\nbroken line\n[MainForm]\nTop=1\n");
 }
 
+// A report as the runner writes it: two processors, one with a wrong result in
+// full, a machine check, a stop at the temperature limit and a short history.
+void WriteReport(const QString& FileName) {
+    RReportOptions options;
+    options.Cpus = {0, 1};
+    options.Workload = TWorkload::wlFloat;
+    options.DurationSeconds = 60;
+    options.MaxTempC = 95;
+    RRunResult result;
+    result.Started = QDateTime::fromString("2026-03-01T10:00:00.000Z", Qt::ISODateWithMs);
+    result.Ended = result.Started.addSecs(60);
+    result.End = TRunEnd::reDuration;
+    for (const int cpu : {0, 1}) {
+        RProcessorResult processor;
+        processor.Cpu = cpu;
+        processor.Name = QStringLiteral("Core %1 (cpu%2)").arg(cpu + 1).arg(cpu);
+        processor.Workload = TWorkload::wlFloat;
+        processor.TestedMs = 60'000;
+        RWorkloadResult workload{TWorkload::wlFloat, {1000, 0, 5000, 30'000'000'000}, {}};
+        if (cpu == 0) {
+            workload.Counts.Errors = 1;
+            workload.Details.push_back(
+                {1772359200000, TWorkload::wlFloat, TInstructionSet::isSse2, 7, 0, 1, 3});
+            processor.MachineChecks = {1, 0};
+        } else {
+            processor.StoppedAtC = 96.5;
+        }
+        processor.Workloads.push_back(workload);
+        result.Processors.push_back(processor);
+    }
+    result.Hardware.MachineChecks = {1, 0};
+    TRunHistory history(2, 1);
+    for (std::int64_t ms = 0; ms < 3000; ms += 500)
+        history.Append(ms, std::vector<TRunHistory::RPoint>(2, {0.5f, 3000, 70, 1}),
+                       std::vector<TRunHistory::RPackagePoint>(1, {120, 2}));
+    QFile file(FileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(RunReportJson(options, result, RunVerdict(options, result), &history));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +149,9 @@ int main(int argc, char** argv) {
     }
     const QString Root = QString::fromLocal8Bit(argv[1]) + '/';
     if (!QDir().mkpath(Root + "ramlog") || !QDir().mkpath(Root + "stream") ||
-        !QDir().mkpath(Root + "settings"))
+        !QDir().mkpath(Root + "settings") || !QDir().mkpath(Root + "report"))
         return 1;
+    WriteReport(Root + "report/seed-report.json");
     WriteSettings(Root + "settings/seed-Pyrolane.ini");
     WriteLogs(Root + "ramlog/seed-");
     WriteLogs(Root + "stream/log-");
