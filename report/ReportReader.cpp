@@ -122,7 +122,10 @@ RWorkloadResult WorkloadOf(const QJsonObject& Json, const QString& Where) {
     if (!Member(Json, Where, "errors").isNull())
         result.Counts.Errors = Count(Json, Where, "errors");
     const double rate = Number(Json, Where, "rate", 0, 1e12);
-    result.Counts.Work = static_cast<std::uint64_t>(rate * RateScale(result.Workload) * seconds);
+    // A rate and a time each in range can still give more work than a count holds.
+    const double work = rate * RateScale(result.Workload) * seconds;
+    result.Counts.Work = work < 1.8e19 ? static_cast<std::uint64_t>(work)
+                                       : std::numeric_limits<std::uint64_t>::max();
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -161,6 +162,26 @@ TEST(ReportReader, AReportOfBeforeTheVerdictReadsWithFallbacks) {
 }
 
 // Each malformed report is refused with a message naming what is wrong.
+// Values each in range whose product is not: a rate at its highest over the
+// longest time gives more work than a count holds, which reads as the most
+// there can be (the sanitizers catch a conversion out of range).
+TEST(ReportReader, TheWorkOfTheHighestRateOverTheLongestTimeIsBounded) {
+    QJsonObject report = QJsonDocument::fromJson(Json()).object();
+    QJsonArray processors = report["processors"].toArray();
+    QJsonObject first = processors[0].toObject();
+    QJsonArray workloads = first["workloads"].toArray();
+    QJsonObject workload = workloads[0].toObject();
+    workload["rate"] = 1e12;
+    workload["secondsTested"] = 1e9;
+    workloads[0] = workload;
+    first["workloads"] = workloads;
+    processors[0] = first;
+    report["processors"] = processors;
+    const RLoadedReport loaded = ParseRunReport(QJsonDocument(report).toJson());
+    EXPECT_EQ(loaded.Result.Processors[0].Workloads[0].Counts.Work,
+              std::numeric_limits<std::uint64_t>::max());
+}
+
 TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
     const TRunHistory history = History(10);
     const QJsonObject good = QJsonDocument::fromJson(Json(&history)).object();
