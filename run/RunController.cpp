@@ -11,10 +11,6 @@
 
 namespace {
 
-int RoundLevel(int Level) {
-    return std::clamp((Level + 5) / 10 * 10, 10, 100);
-}
-
 qint64 Milliseconds(double Seconds) {
     return std::llround(Seconds * 1000);
 }
@@ -170,7 +166,7 @@ void TRunController::SetOptions(const RTestOptions& Options) {
 }
 
 void TRunController::SetLevel(const std::vector<int>& CoreNos, int Level) {
-    const int level = RoundLevel(Level);
+    const int level = ClampLevel(Level);
     for (const int core : CoreNos) {
         if (!Valid(core) || Core(core).Level == level)
             continue;
