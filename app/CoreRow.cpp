@@ -49,6 +49,14 @@ void TCoreRow::SetErrors(quint64 Errors) {
     ShowStatus();
 }
 
+void TCoreRow::SetCrashes(quint64 Crashes, bool Hung) {
+    if (Crashes == FCrashes && Hung == FHung)
+        return;
+    FCrashes = Crashes;
+    FHung = Hung;
+    ShowStatus();
+}
+
 void TCoreRow::SetLevel(int Level) {
     if (Level == FLevel)
         return;
@@ -93,6 +101,10 @@ QString TCoreRow::StatusText() const {
         parts << QString::number(FLevel) + " %";
     if (FErrors > 0)
         parts << ErrorCountText(FErrors);
+    if (FCrashes == 1)
+        parts << (FHung ? QStringLiteral("hung") : QStringLiteral("crashed"));
+    else if (FCrashes > 1)
+        parts << QStringLiteral("crashed %1 times").arg(FCrashes);
     if (const QString hardware = HardwareText(); !hardware.isEmpty())
         parts << hardware;
     if (FThrottles.value_or(0) > 0)
@@ -107,7 +119,7 @@ void TCoreRow::ShowStatus() {
     Describe();
     // A row with errors (wrong results or machine checks) stays red while the cycle highlights it:
     // the errors are what the user must not miss.
-    const bool failed = FErrors > 0 || !FHardwareErrors.isEmpty();
+    const bool failed = FErrors > 0 || FCrashes > 0 || !FHardwareErrors.isEmpty();
     setStyleSheet(failed     ? QStringLiteral("TCoreRow { background-color: #f4a9a0; }")
                   : FCurrent ? QStringLiteral("TCoreRow { background-color: #b9d7f0; }")
                              : QString());

@@ -28,6 +28,9 @@ public:
     // shows their count; a level below 100 % is shown; the processor a cycle
     // tests now is highlighted.
     void SetErrors(quint64 Errors);
+    // Its worker crashed or (Hung, the last time) hung, Crashes times this run:
+    // the row turns red and says so.
+    void SetCrashes(quint64 Crashes, bool Hung);
     void SetLevel(int Level);
     void SetCurrent(bool Current);
     // What the hardware reported for this processor in the run: its machine
@@ -41,7 +44,7 @@ public:
     bool Current() const { return FCurrent; }
     // The machine checks and why the test was stopped, or empty.
     QString HardwareText() const;
-    // "50 %, 3 errors, 2 corrected machine checks, throttled 4 times", or empty.
+    // "50 %, 3 errors, crashed, 2 corrected machine checks, throttled 4 times", or empty.
     QString StatusText() const;
 
     TVellCheckBox* Box() const { return FBox; }
@@ -59,6 +62,8 @@ private:
     TCoreReadings* FReadings = nullptr;
     QString FHint;
     quint64 FErrors = 0;
+    quint64 FCrashes = 0;
+    bool FHung = false;
     int FLevel = 100;
     bool FCurrent = false;
     QString FHardwareErrors;

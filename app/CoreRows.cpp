@@ -97,6 +97,10 @@ void TCoreRows::Follow() {
         if (TCoreRow* row = RowOf(core))
             row->SetErrors(errors);
     });
+    connect(&engine, &TRunController::Crashed, this, [this](int core, quint64 crashes, bool hung) {
+        if (TCoreRow* row = RowOf(core))
+            row->SetCrashes(crashes, hung);
+    });
     connect(&engine, &TRunController::LevelChanged, this, [this](int core, int level) {
         if (TCoreRow* row = RowOf(core))
             row->SetLevel(level);

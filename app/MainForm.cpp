@@ -281,6 +281,7 @@ void TMainForm::CreateSession() {
     setup.Spin = &FWorkers;
     setup.PinRefused = FWorkers.PinRefused();
     setup.Clock = SessionClock;
+    setup.WorkerProgram = WorkerProgram;
     const std::optional<RFaultInjection> inject = FaultInjectionFromEnvironment();
     if (!inject)
         LogWarn("PYROLANE_INJECT_FAULT is not processor:every; no fault is injected.");

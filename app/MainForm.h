@@ -48,9 +48,12 @@ public:
         return QRandomGenerator::global()->bounded(50);
     };
     // Where the session reads the system's files, and the clock it runs by
-    // (the system's when null); tests put a fixture and their own clock here.
+    // (the system's when null); tests put a fixture, their own clock and the
+    // build's worker program here.
     static inline std::string SystemRoot = "/";
     static inline const IClock* SessionClock = nullptr;
+    // The worker program; beside this program when empty.
+    static inline std::string WorkerProgram;
 
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/ErrorTally.h"
 
+#include "run/ReadingTexts.h"
+
 #include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -29,6 +33,38 @@ QString StressErrorText(const QString& CoreName, const RStressError& Error) {
         .arg(when, CoreName, WorkloadCaption(Error.Workload), where, Hex(Error.Expected),
              Hex(Error.Got),
              bits == 1 ? QStringLiteral("1 bit differs") : QString("%1 bits differ").arg(bits));
+}
+
+QString SignalName(int Signal) {
+    if (const char* name = ::sigabbrev_np(Signal))
+        return QStringLiteral("SIG") + QString::fromLatin1(name);
+    return QStringLiteral("signal %1").arg(Signal);
+}
+
+QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash) {
+    const QString after = DurationText(Crash.AfterMs);
+    if (Crash.Hung)
+        return QString("%1: the test hung: no progress in %2 s of processor time, after %3; its "
+                       "worker was ended, a sign of a hardware fault.")
+            .arg(CoreName)
+            .arg(WorkerHangAfter.count())
+            .arg(after);
+    const RWorkerFault& fault = Crash.Fault;
+    if (fault.Signal == 0)
+        return QString("%1: the test ended by itself (exit code %2) after %3.")
+            .arg(CoreName)
+            .arg(fault.ExitCode)
+            .arg(after);
+    QStringList what{SignalName(fault.Signal)};
+    if (fault.Sender != 0)
+        what.back() += QString(" sent by process %1").arg(fault.Sender);
+    if (fault.Address != 0)
+        what << "address " + Hex(fault.Address);
+    if (fault.Instruction != 0)
+        what << "instruction " + Hex(fault.Instruction);
+    return QString("%1: the test crashed (%2) after %3%4.")
+        .arg(CoreName, what.join(", "), after,
+             fault.Sender != 0 ? QString() : QStringLiteral(", a sign of a hardware fault"));
 }
 
 TErrorTally::TErrorTally(int Boxes, TTell Tell, TName Name)

@@ -20,7 +20,7 @@
 // running worker's, which the caller passes in.
 class TErrorTally final {
 public:
-    static constexpr int DetailedErrors = TStressWorker::KeptErrors;
+    static constexpr int DetailedErrors = RWorkerShared::KeptErrors;
     static constexpr qint64 MoreEveryMs = 1000;
 
     // Where the lines go, and the name of a box ("Core k (cpuN)").
@@ -63,3 +63,7 @@ private:
 
 // One wrong result in words: when, where, with what, and what differed.
 QString StressErrorText(const QString& CoreName, const RStressError& Error);
+// A worker's crash or hang in words: what ended it, where, and after how long.
+QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash);
+// "SIGSEGV" for a signal's number; "signal N" for one without a name.
+QString SignalName(int Signal);

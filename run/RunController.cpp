@@ -5,6 +5,7 @@
 #include "run/ReadingTexts.h"
 #include "run/SpinWorkers.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -109,6 +110,11 @@ std::chrono::nanoseconds TRunController::SpinRan(int CoreNo) const {
         return {};
     return std::max(FEnvironment.SpinWorkers()->ProcessorTime(CoreNo) - core.SpinMark,
                     std::chrono::nanoseconds{0});
+}
+
+const std::vector<RWorkerCrash>& TRunController::CrashDetails(int CoreNo) const {
+    static const std::vector<RWorkerCrash> none;
+    return Valid(CoreNo) ? Core(CoreNo).CrashDetails : none;
 }
 
 const std::vector<RStressError>& TRunController::Details(int CoreNo, TWorkload Workload) const {
@@ -248,6 +254,15 @@ void TRunController::Enter(int CoreNo, THolder Holder) {
     }
     core.Test = FEnvironment.MakeTest(CpuOf(CoreNo), FOptions.Workload, core.Level,
                                       StopPolicy(FOptions.StopOnError));
+    core.ProgressSeen = 0;
+    core.ProgressAt = {};
+    if (const QString problem = core.Test->StartProblem(); !problem.isEmpty()) {
+        Write(lvErrors,
+              QString("%1: its worker could not be started: %2.").arg(CoreName(CoreNo), problem));
+        // Clearing the box here would re-enter the caller; the next poll does.
+        core.NotStarted = true;
+        return;
+    }
     if (core.Test->PinRefused())
         Write(lvWarnings, QString("%1: the system refused to pin its stress worker to its "
                                   "processor; it loads whatever processor the system picks.")
@@ -271,6 +286,7 @@ void TRunController::Poll() {
     if (!FRunning)
         return;
     CountHardware();
+    WatchWorkers();
     StopOnErrors();
     ReadProcessors();
     if (FRunning)
@@ -296,6 +312,68 @@ void TRunController::StopOnErrors() {
         Write(lvWarnings, QString("%1: test stopped on error.").arg(CoreName(core)));
     }
     Stop(stop);
+}
+
+// A worker that crashed or hung is a failure of its processor: counted, told,
+// and then its box stops (with stop on error) or gets a fresh worker. A box
+// whose worker could not be started at all is cleared.
+void TRunController::WatchWorkers() {
+    std::vector<std::pair<int, RWorkerCrash>> crashes;
+    std::vector<int> unstarted;
+    for (int core = 1; core <= CoreCount(); ++core) {
+        RCore& one = Core(core);
+        if (one.Holder != THolder::hoStress)
+            continue;
+        if (std::exchange(one.NotStarted, false)) {
+            unstarted.push_back(core);
+            continue;
+        }
+        RWorkerCrash crash{false, {}, QDateTime::currentMSecsSinceEpoch(), Now() - one.Since};
+        if (const std::optional<RWorkerFault> fault = one.Test->Fault()) {
+            crash.Fault = *fault;
+            crashes.emplace_back(core, crash);
+        } else if (Hung(core)) {
+            one.Test->Kill();
+            crash.Hung = true;
+            crashes.emplace_back(core, crash);
+        }
+    }
+    for (const auto& [core, crash] : crashes)
+        Crash(core, crash);
+    for (const int core : unstarted)
+        Clear(core);
+}
+
+bool TRunController::Hung(int CoreNo) {
+    RCore& core = Core(CoreNo);
+    const std::uint64_t progress = core.Test->Progress();
+    const std::chrono::nanoseconds ran = core.Test->ProcessorTime();
+    if (progress != core.ProgressSeen || core.Test->Held()) {
+        core.ProgressSeen = progress;
+        core.ProgressAt = ran;
+        return false;
+    }
+    return ran - core.ProgressAt >= WorkerHangAfter;
+}
+
+void TRunController::Crash(int CoreNo, const RWorkerCrash& Crash) {
+    RCore& core = Core(CoreNo);
+    ++core.Crashes;
+    if (core.CrashDetails.size() < static_cast<std::size_t>(DetailedErrors)) {
+        core.CrashDetails.push_back(Crash);
+        Write(lvErrors, WorkerCrashText(CoreName(CoreNo), Crash));
+    }
+    FSummary.AddCrash(CoreNo);
+    emit Crashed(CoreNo, core.Crashes, Crash.Hung);
+    if (FOptions.StopOnError) {
+        core.StoppedOnError = true;
+        Write(lvWarnings, QString("%1: test stopped on error.").arg(CoreName(CoreNo)));
+        Stop({CoreNo});
+        return;
+    }
+    // A fresh worker; the crashed one's counts and wrong results are kept.
+    Leave(CoreNo);
+    Enter(CoreNo, Wanted(CoreNo));
 }
 
 // Only a box whose worker runs is read: a box waiting for its turn in a cycle
@@ -398,12 +476,17 @@ void TRunController::BeginRun() {
     FRunStart = Now();
     FCycle.BeginRun();
     std::vector<int> red;
+    std::vector<int> crashed;
     for (int core = 1; core <= CoreCount(); ++core) {
         if (FSummary.Errors(core) > 0)
             red.push_back(core);
         RCore& one = Core(core);
+        if (one.Crashes > 0)
+            crashed.push_back(core);
         one.Chosen = false;
         one.Counted = 0;
+        one.Crashes = 0;
+        one.CrashDetails.clear();
         one.StoppedOnError = false;
         one.StoppedAtMilliC.reset();
         one.HardwareCounted = 0;
@@ -412,6 +495,8 @@ void TRunController::BeginRun() {
     FSummary.Clear();
     for (const int core : red)
         emit ErrorsChanged(core, 0);
+    for (const int core : crashed)
+        emit Crashed(core, 0, false);
     emit RunStarted();
 }
 

@@ -103,6 +103,10 @@ public:
     std::optional<int> StoppedAtMilliC(int CoreNo) const {
         return Valid(CoreNo) ? Core(CoreNo).StoppedAtMilliC : std::nullopt;
     }
+    // The times box CoreNo's worker crashed or hung this run, and the first
+    // DetailedErrors of them in full.
+    std::uint64_t Crashes(int CoreNo) const { return Valid(CoreNo) ? Core(CoreNo).Crashes : 0; }
+    const std::vector<RWorkerCrash>& CrashDetails(int CoreNo) const;
     // Wrong results and machine checks that count, of box CoreNo this run.
     std::uint64_t Failures(int CoreNo) const { return FSummary.Failures(CoreNo); }
     // The wrong results of box CoreNo and Workload logged in full this run.
@@ -133,6 +137,8 @@ signals:
     // The box must be cleared, as a user would clear it: its processor stopped
     // on an error or at the temperature limit, or the time is up.
     void ClearAsked(int CoreNo);
+    // Box CoreNo's worker crashed or (Hung) hung: Crashes this run in all.
+    void Crashed(int CoreNo, quint64 Crashes, bool Hung);
     // The box's processor was hotter than the limit, at MilliC; it is cleared next.
     void LimitStopped(int CoreNo, int MilliC);
     // The duration, the stops, the last box cleared or an interruption ended
@@ -156,6 +162,12 @@ private:
         std::optional<int> StoppedAtMilliC;
         std::uint64_t HardwareCounted = 0; // machine checks counted this run
         TRunSummary::RReadings Extremes;   // since its test began
+        std::uint64_t Crashes = 0;         // this run
+        std::vector<RWorkerCrash> CrashDetails;
+        bool NotStarted = false; // its worker could not be started: cleared next
+        // The worker's progress when it last moved on, and its processor time then.
+        std::uint64_t ProgressSeen = 0;
+        std::chrono::nanoseconds ProgressAt{0};
     };
 
     RCore& Core(int CoreNo) { return FCores[static_cast<std::size_t>(CoreNo - 1)]; }
@@ -178,6 +190,9 @@ private:
     void BeginRun();
     void EndRun();
     void StopOnErrors();
+    void WatchWorkers();
+    bool Hung(int CoreNo);
+    void Crash(int CoreNo, const RWorkerCrash& Crash);
     void ReadProcessors();
     void StopHot();
     void Stop(const std::vector<int>& CoreNos);

@@ -5,10 +5,11 @@
 #include "platform/ProcessorMonitor.h"
 #include "platform/Processors.h"
 #include "platform/SystemClock.h"
+#include "run/ProcessCoreTest.h"
 #include "run/ReadingTexts.h"
 #include "run/SpinWorkers.h"
-#include "run/StressCoreTest.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <set>
 
@@ -35,14 +36,21 @@ float Reading(const std::optional<int>& Value, float Scale) {
     return Value ? static_cast<float>(*Value) / Scale : TRunHistory::Unknown;
 }
 
+// The folder of the running program, where its worker program lies.
+std::string ProgramFolder() {
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
 } // namespace
 
 TRunSession::TRunSession(RSetup Setup)
     : FRoot(std::move(Setup.Root)), FCpus(std::move(Setup.Cpus)), FLog(Setup.Log),
       FSpin(Setup.Spin), FPinRefused(std::move(Setup.PinRefused)), FInject(Setup.Inject),
-      FMakeTest(std::move(Setup.MakeTest)), FPolling(Setup.Polling),
-      FClock(Setup.Clock ? *Setup.Clock : SystemClock::Instance()), FMonitor(FRoot),
-      FHardware(FRoot, KernelLogBelow(FRoot)),
+      FMakeTest(std::move(Setup.MakeTest)),
+      FWorkerProgram(!Setup.WorkerProgram.empty() ? Setup.WorkerProgram
+                                                  : WorkerProgramBeside(ProgramFolder())),
+      FPolling(Setup.Polling), FClock(Setup.Clock ? *Setup.Clock : SystemClock::Instance()),
+      FMonitor(FRoot), FHardware(FRoot, KernelLogBelow(FRoot)),
       FEngine(std::make_unique<TRunController>(static_cast<IRunEnvironment&>(*this), FCpus)),
       FHistory(std::make_shared<TRunHistory>(FCpus.size(), 0)) {
     FMonitor.Extremes = [this](int CoreNo) { return FEngine->Extremes(CoreNo); };
@@ -280,8 +288,8 @@ std::unique_ptr<TCoreTest> TRunSession::MakeTest(int Cpu, TWorkload Workload, in
                                                  TStopOnError StopOnError) {
     if (FMakeTest)
         return FMakeTest(Cpu, Workload, Level, StopOnError);
-    return std::make_unique<TStressCoreTest>(Cpu, Workload, Level, StopOnError,
-                                             Cpu == FInject.Cpu ? FInject.Every : 0);
+    return std::make_unique<TProcessCoreTest>(FWorkerProgram, Cpu, Workload, Level, StopOnError,
+                                              FInject.For(Cpu), FMemoryBytes);
 }
 
 #include "moc_RunSession.cpp"

@@ -7,6 +7,7 @@
 #include "run/RunEnvironment.h"
 #include "run/RunHistory.h"
 #include "stress/FaultInjection.h"
+#include "stress/MemoryWorkload.h"
 
 #include <QObject>
 #include <QTimer>
@@ -58,9 +59,11 @@ public:
         TSpinWorkers* Spin = nullptr; // the window's spin workers, one per box
         std::vector<int> PinRefused;  // boxes whose spin worker the system would not pin
         RFaultInjection Inject;       // for the stress workers it makes
-        // The stress workers' maker: a worker in this process, pinned and at
-        // the lowest priority, when null.
+        // The stress workers' maker: a worker process, pinned and at the
+        // lowest priority (TProcessCoreTest), when null.
         TTestMaker MakeTest;
+        // The worker program; beside the running program when empty.
+        std::string WorkerProgram;
         const IClock* Clock = nullptr; // the system's when null
         TPolling Polling = TPolling::poTimer;
     };
@@ -138,6 +141,8 @@ private:
     const std::vector<int> FPinRefused;
     const RFaultInjection FInject;
     const TTestMaker FMakeTest;
+    const std::string FWorkerProgram;
+    const std::size_t FMemoryBytes = TMemoryWorkload::DefaultBytes();
     const TPolling FPolling;
     const IClock& FClock;
     TCoreMonitor FMonitor;

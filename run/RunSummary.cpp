@@ -51,7 +51,8 @@ std::uint64_t TRunSummary::Errors(int CoreNo) const {
 
 std::uint64_t TRunSummary::Failures(int CoreNo) const {
     const auto at = FCores.find(CoreNo);
-    return at == FCores.end() ? 0 : at->second.Errors + at->second.HardwareErrors;
+    return at == FCores.end() ? 0
+                              : at->second.Errors + at->second.HardwareErrors + at->second.Crashes;
 }
 
 TRunSummary::RReadings TRunSummary::Readings(int CoreNo) const {

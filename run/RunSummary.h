@@ -29,6 +29,8 @@ public:
     void AddErrors(int CoreNo, std::uint64_t Errors);
     // Machine checks that fail the box's processor: counted with its errors.
     void AddHardwareErrors(int CoreNo, std::uint64_t Errors);
+    // The box's worker crashed or hung: a failure of its processor.
+    void AddCrash(int CoreNo) { ++FCores[CoreNo].Crashes; }
     // Box k tests processor Cpus[k - 1] (-1: unknown).
     void SetCpus(std::vector<int> Cpus) { FCpus = std::move(Cpus); }
     QString Name(int CoreNo) const;
@@ -36,7 +38,7 @@ public:
     void NoteReadings(int CoreNo, const RReadings& Readings);
 
     std::uint64_t Errors(int CoreNo) const;
-    // Its errors and the machine checks that failed it.
+    // Its errors, the machine checks that failed it and its workers' crashes.
     std::uint64_t Failures(int CoreNo) const;
     RReadings Readings(int CoreNo) const;
     qint64 TestedMs(int CoreNo) const;
@@ -46,6 +48,7 @@ private:
         qint64 TestedMs = 0;
         std::uint64_t Errors = 0;
         std::uint64_t HardwareErrors = 0;
+        std::uint64_t Crashes = 0;
         RReadings Readings;
     };
 

@@ -3,7 +3,7 @@
 
 TStressWorker::TStressWorker(int Cpu, TWorkload Workload, int Level, TStopOnError StopOnError,
                              std::uint64_t InjectEvery, std::size_t MemoryBytes)
-    : FCpu(Cpu), FLoop(FShared, InjectEvery, MemoryBytes) {
+    : FCpu(Cpu), FLoop(FShared, {InjectEvery, TFaultKind::fkWrongResult}, MemoryBytes) {
     FShared.Workload.store(Workload, std::memory_order_relaxed);
     FShared.Level.store(ClampLevel(Level), std::memory_order_relaxed);
     FShared.StopOnError.store(StopOnError, std::memory_order_relaxed);

@@ -22,6 +22,18 @@ struct RStressError {
 
 enum class TStopOnError { soContinue, soStop };
 
+// What an injected fault does to a worker (for testing the checks and the
+// engine): makes a result wrong; crashes it (a write to an address that is
+// not its own); makes it spin on without progress; or changes its cache and
+// memory workload's working data, as a stray write would.
+enum class TFaultKind : std::uint8_t { fkWrongResult, fkCrash, fkHang, fkCorrupt };
+
+// One fault in every Every results a worker checks; Every 0: none.
+struct RInjection {
+    std::uint64_t Every = 0;
+    TFaultKind Kind = TFaultKind::fkWrongResult;
+};
+
 // Everything a stress worker and whoever drives it share: the controls (set
 // by the driver, read by the worker at its next batch), the worker's counts,
 // the wrong results it kept, a progress count and, should the worker die of a
@@ -61,11 +73,13 @@ struct RWorkerShared {
     // Moves on with every batch checked and every stretch of spinning: a
     // worker that runs without moving it is stuck.
     std::atomic<std::uint64_t> Progress{0};
-    // The fault signal the worker died of, where its program was and, for a
-    // fault of its own, the address it touched (recorded by its handler).
+    // The fault signal a worker process died of, as its handler recorded it:
+    // where its program was and, for a fault of its own, the address it
+    // touched; for a signal sent to it, the sender's process id.
     std::atomic<int> FaultSignal{0};
     std::atomic<std::uint64_t> FaultAddress{0};
     std::atomic<std::uint64_t> FaultInstruction{0};
+    std::atomic<int> FaultSender{0};
     std::array<RStressError, ErrorCapacity> ErrorList{};
 
     static std::uint64_t Of(const TCounts& Counts, TWorkload Workload) {

@@ -9,9 +9,25 @@
 #include <ctime>
 #include <utility>
 
-TWorkloadLoop::TWorkloadLoop(RWorkerShared& Shared, std::uint64_t InjectEvery,
-                             std::size_t MemoryBytes)
-    : FShared(Shared), FInjectEvery(InjectEvery), FMemory(MemoryBytes), FUntilFlip(InjectEvery) {}
+namespace {
+
+// A write to an address no program owns, as a corrupted pointer makes it.
+// Left out of the address checker's view, which would report it itself.
+[[noreturn]] __attribute__((no_sanitize("address"))) void Crash() {
+    *reinterpret_cast<volatile std::uint64_t*>(std::uintptr_t{0x10}) = 1;
+    __builtin_trap();
+}
+
+// Busy for good, and never moving its progress on.
+[[noreturn]] void Hang() {
+    for (;;)
+        asm volatile("" ::: "memory");
+}
+
+} // namespace
+
+TWorkloadLoop::TWorkloadLoop(RWorkerShared& Shared, RInjection Inject, std::size_t MemoryBytes)
+    : FShared(Shared), FInject(Inject), FMemory(MemoryBytes), FUntilFlip(Inject.Every) {}
 
 namespace {
 std::chrono::nanoseconds ThreadTime() {
@@ -139,12 +155,32 @@ TWorkloadLoop::TRun TWorkloadLoop::Spin(std::uint32_t Control, TClock::time_poin
     return run;
 }
 
-// Counts down to the next injected fault: the bit to flip, or 0.
+// Counts down to the next injected fault: the bit to flip in the result
+// (0: none), after the fault of another kind has struck.
 std::uint64_t TWorkloadLoop::NextFlip() {
-    if (FInjectEvery == 0 || --FUntilFlip > 0)
+    if (FInject.Every == 0 || --FUntilFlip > 0)
         return 0;
-    FUntilFlip = FInjectEvery;
-    return std::uint64_t{1} << (FBatch % 64);
+    FUntilFlip = FInject.Every;
+    return Inject();
+}
+
+std::uint64_t TWorkloadLoop::Inject() {
+    const std::uint64_t bit = std::uint64_t{1} << (FBatch % 64);
+    switch (FInject.Kind) {
+    case TFaultKind::fkWrongResult:
+        return bit;
+    case TFaultKind::fkCrash:
+        Crash();
+    case TFaultKind::fkHang:
+        Hang();
+    case TFaultKind::fkCorrupt: {
+        // A word of the working set the next check of its round reads.
+        std::vector<std::uint64_t>& words = FMemory.Words();
+        words[(FBatch * TMemoryWorkload::BlockWords) % words.size()] ^= bit;
+        return 0;
+    }
+    }
+    return 0;
 }
 
 bool TWorkloadLoop::CheckBatch(TWorkload Workload) {

@@ -29,13 +29,15 @@
 // exactly, apart for each workload, so a live switch leaves every workload's
 // figures whole. The loop takes no lock and allocates nothing.
 //
-// Fault injection (for testing the checks): with InjectEvery n > 0 the loop
-// flips one bit of every n-th result it checks.
+// Fault injection (for testing the checks and the engine): with Inject.Every
+// n > 0, the n-th result checked (and every n-th after it) meets the fault of
+// Inject.Kind. A crash or a hang ends a worker's usefulness for good; only a
+// worker process should be given one.
 class TWorkloadLoop final {
 public:
     static constexpr std::chrono::microseconds Period{10037};
 
-    TWorkloadLoop(RWorkerShared& Shared, std::uint64_t InjectEvery, std::size_t MemoryBytes);
+    TWorkloadLoop(RWorkerShared& Shared, RInjection Inject, std::size_t MemoryBytes);
 
     void Run();
     // For tests: the cache and memory workload's working set.
@@ -49,11 +51,12 @@ private:
     TRun Spin(std::uint32_t Control, TClock::time_point Deadline);
     bool CheckBatch(TWorkload Workload);
     std::uint64_t NextFlip();
+    std::uint64_t Inject();
     void PublishBusy(TWorkload Workload);
     void Record(TWorkload Workload, std::uint64_t Word, std::uint64_t Expected, std::uint64_t Got);
 
     RWorkerShared& FShared;
-    const std::uint64_t FInjectEvery;
+    const RInjection FInject;
     const TInstructionSet FSet = BestInstructionSet();
     TMemoryWorkload FMemory;
     std::uint64_t FBatch = 0;

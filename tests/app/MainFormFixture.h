@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         TestAppData();
         TMainForm::RandomDraw = [] { return 0; };
+        TMainForm::WorkerProgram = PYRO_WORKER;
     }
     void TearDown() override {
         Form.reset();

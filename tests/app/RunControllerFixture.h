@@ -4,9 +4,9 @@
 #include "app/CoreWorkers.h"
 #include "log/RamLog.h"
 #include "platform/Processors.h"
+#include "run/ProcessCoreTest.h"
 #include "run/RunController.h"
 #include "run/RunSession.h"
-#include "run/StressCoreTest.h"
 #include "tests/app/WorkerWait.h"
 #include "tests/run/FakeEnvironment.h"
 #include "tests/support/main/TestAppData.h"
@@ -17,7 +17,7 @@
 #include <memory>
 
 // The fake environment with real workers: the window's spin workers and
-// stress workers in this process, the texts in the application's log too.
+// worker processes, the texts in the application's log too.
 class TWorkerEnvironment final : public TFakeEnvironment {
 public:
     void Log(TLogVerbLvl Level, const QString& Text) override {
@@ -26,8 +26,8 @@ public:
     }
     std::unique_ptr<TCoreTest> MakeTest(int Cpu, TWorkload Workload, int Level,
                                         TStopOnError StopOnError) override {
-        return std::make_unique<TStressCoreTest>(Cpu, Workload, Level, StopOnError,
-                                                 Cpu == Inject.Cpu ? Inject.Every : 0);
+        return std::make_unique<TProcessCoreTest>(PYRO_WORKER, Cpu, Workload, Level, StopOnError,
+                                                  Inject.For(Cpu), TMemoryWorkload::DefaultBytes());
     }
 
     RFaultInjection Inject;

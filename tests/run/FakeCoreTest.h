@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A stress worker the test drives by hand: what it "found" is put in with
@@ -22,10 +23,18 @@ struct RFakeState {
     std::array<RWorkCounts, WorkloadCount> Counts{};
     std::vector<RStressError> Kept; // as a real worker keeps them: a bound per workload
     std::size_t Taken = 0;
+    // How the worker ended on its own (a crash), its progress and processor
+    // time, and whether it is held or was killed; as the test says.
+    std::optional<RWorkerFault> Fault;
+    std::uint64_t Progress = 0;
+    std::chrono::nanoseconds Ran{0};
+    bool Held = false;
+    bool Killed = false;
+    QString StartProblem;
 
     // Count wrong results on the current workload; the first of each
     // workload up to Bound are written down.
-    void Find(std::uint64_t Errors, std::size_t Bound = TStressWorker::KeptErrors) {
+    void Find(std::uint64_t Errors, std::size_t Bound = RWorkerShared::KeptErrors) {
         RWorkCounts& counts = Counts[static_cast<std::size_t>(Workload)];
         for (std::uint64_t i = 0; i < Errors; ++i) {
             ++counts.Results;
@@ -53,11 +62,19 @@ public:
     void SetStopOnError(TStopOnError StopOnError) override { FState->StopOnError = StopOnError; }
     TWorkload Workload() const override { return FState->Workload; }
     int Level() const override { return FState->Level; }
+    QString StartProblem() const override { return FState->StartProblem; }
     bool PinRefused() const override { return false; }
     bool StoppedOnError() const override { return FState->StoppedOnError; }
     RWorkCounts Counts(TWorkload Workload) const override {
         return FState->Counts[static_cast<std::size_t>(Workload)];
     }
+    std::optional<RWorkerFault> Fault() override {
+        return FState->Stopped || FState->Killed ? std::nullopt : FState->Fault;
+    }
+    std::uint64_t Progress() const override { return FState->Progress; }
+    std::chrono::nanoseconds ProcessorTime() const override { return FState->Ran; }
+    bool Held() const override { return FState->Held; }
+    void Kill() override { FState->Killed = true; }
     std::vector<RStressError> TakeNewErrors() override {
         std::vector<RStressError> errors(
             FState->Kept.begin() + static_cast<std::ptrdiff_t>(FState->Taken), FState->Kept.end());

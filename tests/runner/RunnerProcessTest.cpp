@@ -61,27 +61,39 @@ testing::AssertionResult ReadUntil(QProcess& Process, const QByteArray& Text, QB
     return testing::AssertionSuccess();
 }
 
-// Waits until the run has begun (its opening line) and a worker of it has had
-// processor time on every one of Cpus: the run is testing. The workers run at
-// the lowest priority, so on a busy machine that may take a while.
+// Waits until the run has begun (its opening line) and a worker of it has run
+// on every one of Cpus since then: the run is testing. A worker process uses
+// processor time to start, then none at its gate until the run lets it go, so
+// only time it gains afterwards counts. The workers run at the lowest
+// priority, so on a busy machine that may take a while.
 testing::AssertionResult WaitUntilTesting(QProcess& Process, const std::vector<int>& Cpus) {
     QByteArray out;
     if (testing::AssertionResult opened = ReadUntil(Process, "Testing processors", out); !opened)
         return opened;
-    std::vector<double> ran(Cpus.size());
+    const auto ran = [&](std::size_t i) {
+        return ThreadTimes::Read(
+                   ThreadTimes::PinnedTo(Cpus[i], static_cast<long>(Process.processId())))
+            .Ran;
+    };
+    std::vector<double> first(Cpus.size());
+    std::vector<double> now(Cpus.size());
+    for (std::size_t i = 0; i < Cpus.size(); ++i)
+        first[i] = ran(i);
+    constexpr double Working = 0.02; // seconds: many batches, far beyond a start
     return WaitUntil(
         [&] {
-            for (std::size_t i = 0; i < Cpus.size(); ++i)
-                ran[i] = ThreadTimes::Read(
-                             ThreadTimes::PinnedTo(Cpus[i], static_cast<long>(Process.processId())))
-                             .Ran;
-            return std::all_of(ran.begin(), ran.end(), [](double seconds) { return seconds > 0; });
+            bool all = true;
+            for (std::size_t i = 0; i < Cpus.size(); ++i) {
+                now[i] = ran(i);
+                all = all && now[i] - first[i] >= Working;
+            }
+            return all;
         },
         60s, "a worker of the run to run on every processor",
         [&] {
             std::ostringstream seen;
             for (std::size_t i = 0; i < Cpus.size(); ++i)
-                seen << "cpu" << Cpus[i] << " " << ran[i] << " s; ";
+                seen << "cpu" << Cpus[i] << " " << now[i] - first[i] << " s; ";
             return seen.str();
         });
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -44,13 +45,39 @@ ThreadTimes ThreadTimes::Read(const std::vector<long>& Tids) {
     return sum;
 }
 
-std::vector<long> ThreadTimes::PinnedTo(int Cpu, long Pid) {
-    const std::string tasks = "/proc/" + (Pid ? std::to_string(Pid) : "self") + "/task";
-    std::vector<long> tids;
-    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+namespace {
+
+// The processes whose parent is Pid.
+std::vector<long> Children(long Pid) {
+    std::vector<long> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string parent = StatusValue(std::stol(name), "PPid");
+        if (!parent.empty() && std::stol(parent) == Pid)
+            children.push_back(std::stol(name));
+    }
+    return children;
+}
+
+void AddPinned(int Cpu, long Pid, std::vector<long>& Tids) {
+    std::error_code gone;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/task", gone)) {
         const long tid = std::stol(task.path().filename().string());
         if (StatusValue(tid, "Cpus_allowed_list") == std::to_string(Cpu))
-            tids.push_back(tid);
+            Tids.push_back(tid);
     }
+}
+
+} // namespace
+
+std::vector<long> ThreadTimes::PinnedTo(int Cpu, long Pid) {
+    const long pid = Pid ? Pid : static_cast<long>(::getpid());
+    std::vector<long> tids;
+    AddPinned(Cpu, pid, tids);
+    for (const long child : Children(pid))
+        AddPinned(Cpu, child, tids);
     return tids;
 }

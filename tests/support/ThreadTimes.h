@@ -19,8 +19,8 @@ struct ThreadTimes {
     static ThreadTimes Read(long Tid);
     // The sum over the threads Tids.
     static ThreadTimes Read(const std::vector<long>& Tids);
-    // The threads of the process Pid (0: this one) whose affinity is the
-    // single processor Cpu.
+    // The threads of the process Pid (0: this one) and of its child processes
+    // (its worker processes) whose affinity is the single processor Cpu.
     static std::vector<long> PinnedTo(int Cpu, long Pid = 0);
 
     ThreadTimes operator-(const ThreadTimes& Earlier) const {
