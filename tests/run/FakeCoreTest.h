@@ -96,9 +96,11 @@ public:
         state->Workload = Workload;
         state->Level = Level;
         state->StopOnError = StopOnError;
+        state->StartProblem = StartProblem;
         Made.push_back(state);
         return std::make_unique<TFakeCoreTest>(state);
     }
 
     std::vector<std::shared_ptr<RFakeState>> Made;
+    QString StartProblem; // what every worker made says of its start
 };

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QVariant>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -418,6 +420,132 @@ TEST_F(RunEngine, MachineChecksCountAsFailuresOfTheirProcessor) {
         EXPECT_EQ(Engine->Failures(1), 1u);
         EXPECT_EQ(Engine->Failures(2), fail ? 4u : 2u);
     }
+}
+
+// A worker that ends on its own is a failure of its processor: told with what
+// ended it and after how long, counted, and the box gets a fresh worker (the
+// old one's counts kept) while the other box runs on; with stop on error the
+// box stops instead.
+TEST_F(RunEngine, AWorkerThatEndsOnItsOwnFailsItsProcessorAndIsReplaced) {
+    const struct {
+        const char* Case;
+        RWorkerFault Fault;
+        const char* Line;
+    } cases[] = {
+        {"a fault of its own",
+         {SIGSEGV, 0, 0x10, 0x4000, 0},
+         "Core 1 (cpu4): the test crashed (SIGSEGV, address 0x0000000000000010, instruction "
+         "0x0000000000004000) after 0:12, a sign of a hardware fault."},
+        {"a signal sent from outside",
+         {SIGBUS, 0, 0, 0x4000, 1234},
+         "Core 1 (cpu4): the test crashed (SIGBUS sent by process 1234, instruction "
+         "0x0000000000004000) after 0:12."},
+        {"an exit",
+         {0, 2, 0, 0, 0},
+         "Core 1 (cpu4): the test ended by itself (exit code 2) after 0:12."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Made.clear();
+        Lines.clear();
+        Make();
+        QList<QList<QVariant>> crashed;
+        QObject::connect(Engine.get(), &TRunController::Crashed,
+                         [&crashed](int core, quint64 crashes, bool hung) {
+                             crashed << QList<QVariant>{core, crashes, hung};
+                         });
+        SetWorkload(TWorkload::wlInteger);
+        Engine->Tick(1, true);
+        Engine->Tick(2, true);
+        Made[0]->Counts[static_cast<std::size_t>(TWorkload::wlInteger)] = {7, 0, 70, 1'000};
+        Made[0]->Fault = c.Fault;
+        Env.Advance(12'000);
+        Engine->Poll();
+        EXPECT_TRUE(Lines.contains(QString::number(lvErrors) + " " + c.Line))
+            << Lines.join('\n').toStdString();
+        EXPECT_EQ(Engine->Crashes(1), 1u);
+        EXPECT_EQ(Engine->Failures(1), 1u);
+        EXPECT_EQ(Engine->Crashes(2), 0u);
+        EXPECT_EQ(crashed, (QList<QList<QVariant>>{{1, quint64{1}, false}}));
+        ASSERT_EQ(Made.size(), 3u) << "a fresh worker for the box";
+        EXPECT_TRUE(Made[0]->Waited);
+        EXPECT_TRUE(Made[2]->Started);
+        EXPECT_EQ(Made[2]->Cpu, 4);
+        EXPECT_FALSE(Made[1]->Stopped) << "the other box ran on";
+        EXPECT_EQ(Engine->Counts(1, TWorkload::wlInteger).Results, 7u) << "the old counts kept";
+        ASSERT_EQ(Engine->CrashDetails(1).size(), 1u);
+        EXPECT_EQ(Engine->CrashDetails(1)[0].AfterMs, 12'000);
+        EXPECT_TRUE(Engine->Running());
+    }
+
+    // With stop on error the box stops, and the run ends once none is left.
+    Made.clear();
+    Make();
+    SetWorkload(TWorkload::wlFloat);
+    SetStopOnError(true);
+    Engine->Tick(1, true);
+    Made[0]->Fault = RWorkerFault{SIGILL, 0, 0x20, 0x20, 0};
+    Engine->Poll();
+    EXPECT_EQ(Made.size(), 1u) << "no fresh worker";
+    EXPECT_TRUE(Engine->StoppedOnError(1));
+    EXPECT_FALSE(Engine->Running());
+    EXPECT_EQ(Engine->LastEnd(), TRunEnd::reStopped);
+}
+
+// A worker whose progress stands still while it gets processor time has hung:
+// it is ended and counted like a crash. One held from outside (no processor
+// time, or said to be held) is not blamed.
+TEST_F(RunEngine, AWorkerWithoutProgressHasHungButOneHeldHasNot) {
+    Make();
+    SetWorkload(TWorkload::wlMemory);
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    RFakeState& stuck = *Made[0];
+    RFakeState& held = *Made[1];
+    using namespace std::chrono_literals;
+    const auto ran = [&](std::chrono::milliseconds stuckRan, std::chrono::milliseconds heldRan) {
+        stuck.Ran = stuckRan;
+        held.Ran = heldRan;
+        Engine->Poll();
+    };
+    stuck.Progress = 10;
+    held.Progress = 10;
+    held.Held = true;
+    ran(1000ms, 1000ms); // both seen moving on at 1 s of processor time
+    ran(5999ms, 5999ms);
+    EXPECT_FALSE(stuck.Killed) << "hung before its time";
+    ran(6000ms, 60000ms);
+    EXPECT_TRUE(stuck.Killed);
+    EXPECT_FALSE(held.Killed) << "a held worker blamed";
+    EXPECT_EQ(Engine->Crashes(1), 1u);
+    EXPECT_EQ(Engine->Crashes(2), 0u);
+    ASSERT_EQ(Engine->CrashDetails(1).size(), 1u);
+    EXPECT_TRUE(Engine->CrashDetails(1)[0].Hung);
+    EXPECT_EQ(LinesWith("the test hung: no progress in 5 s of processor time").size(), 1)
+        << Lines.join('\n').toStdString();
+    ASSERT_EQ(Made.size(), 3u) << "a fresh worker for the box";
+    EXPECT_TRUE(Made[2]->Started);
+}
+
+// A worker that cannot be started at all is told and its box cleared; that is
+// not its processor's failure.
+TEST_F(RunEngine, AWorkerThatCannotStartClearsItsBoxWithoutBlame) {
+    Make();
+    Env.Workers.StartProblem = "the worker program pyrolane-worker is missing";
+    QList<int> cleared;
+    QObject::connect(Engine.get(), &TRunController::ClearAsked,
+                     [&cleared](int core) { cleared << core; });
+    SetWorkload(TWorkload::wlInteger);
+    Engine->Tick(1, true);
+    EXPECT_TRUE(Lines.contains(QString::number(lvErrors) +
+                               " Core 1 (cpu4): its worker could not be started: the worker "
+                               "program pyrolane-worker is missing."))
+        << Lines.join('\n').toStdString();
+    EXPECT_FALSE(Made[0]->Started);
+    Engine->Poll();
+    EXPECT_EQ(cleared, QList<int>{1});
+    EXPECT_EQ(Engine->Failures(1), 0u);
+    EXPECT_FALSE(Engine->Running());
 }
 
 TEST(ReadingTexts, RatesReadInTheirUnits) {
