@@ -2,6 +2,7 @@
 #include "report/HtmlReport.h"
 
 #include "report/Verdict.h"
+#include "run/ErrorTally.h"
 #include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
 
@@ -194,6 +195,29 @@ QString WrongResultsSection(const RRunResult& Result) {
            rows + QStringLiteral("</table>\n");
 }
 
+// Each worker that crashed or hung, as it ended; left out when none did.
+QString CrashesSection(const RRunResult& Result) {
+    QString rows;
+    for (const RProcessorResult& processor : Result.Processors)
+        for (const RWorkerCrash& crash : processor.CrashDetails)
+            rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td>"
+                                   "<td>%6</td></tr>\n")
+                        .arg(Escape(processor.Name),
+                             QDateTime::fromMSecsSinceEpoch(crash.UnixMs, Qt::UTC)
+                                 .toString(Qt::ISODateWithMs),
+                             Escape(CrashCause(crash)),
+                             crash.Fault.Address != 0 ? HexText(crash.Fault.Address) : QString(),
+                             crash.Fault.Instruction != 0 ? HexText(crash.Fault.Instruction)
+                                                          : QString(),
+                             DurationText(crash.AfterMs));
+    if (rows.isEmpty())
+        return {};
+    return QStringLiteral(
+               "<h2>Crashes and hangs</h2>\n<table>\n<tr><th>Processor</th><th>Time</th>"
+               "<th>Cause</th><th>Address</th><th>Instruction</th><th>After</th></tr>\n") +
+           rows + QStringLiteral("</table>\n");
+}
+
 QString HardwareSection(const RRunResult& Result) {
     const RHardwareResult& hardware = Result.Hardware;
     QStringList items;
@@ -338,7 +362,7 @@ QByteArray RunReportHtml(const RReportOptions& Options, const RRunResult& Result
                        .arg(Escape(title), QString::fromLatin1(StyleSheet));
     html += MachineSection(Result) + OptionsSection(Options) + RunSection(Result, Verdict) +
             ProcessorsSection(Result, Verdict) + WrongResultsSection(Result) +
-            HardwareSection(Result) + GraphsSection(Result, History);
+            CrashesSection(Result) + HardwareSection(Result) + GraphsSection(Result, History);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Exception.h"
 #include "report/RunTexts.h"
+#include "run/ErrorTally.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -134,6 +135,30 @@ int LevelOf(const QJsonObject& Parent, const QString& Where) {
     return static_cast<int>(Number(Parent, Where, "level", 1, 100));
 }
 
+// A worker's crash or hang as the report tells it: what ended it, enough for
+// the summary to say so.
+RWorkerCrash CrashOf(const QJsonValue& Value, const QString& Where) {
+    if (!Value.isObject())
+        Bad(Where, QStringLiteral("is not an object"));
+    const QJsonObject json = Value.toObject();
+    RWorkerCrash crash;
+    const QString kind = Text(json, Where, "kind");
+    if (kind != QStringLiteral("crashed") && kind != QStringLiteral("hung"))
+        Bad(Path(Where, "kind"), QStringLiteral("is neither crashed nor hung"));
+    crash.Hung = kind == QStringLiteral("hung");
+    if (!Member(json, Where, "signal").isNull()) {
+        const std::optional<int> signal = SignalFromName(Text(json, Where, "signal"));
+        if (!signal)
+            Bad(Path(Where, "signal"), QStringLiteral("is not a signal"));
+        crash.Fault.Signal = *signal;
+    }
+    if (!Member(json, Where, "exitCode").isNull())
+        crash.Fault.ExitCode = static_cast<int>(Number(json, Where, "exitCode", 0, 255));
+    if (!Member(json, Where, "sentBy").isNull())
+        crash.Fault.Sender = static_cast<int>(Number(json, Where, "sentBy", 1, INT32_MAX));
+    return crash;
+}
+
 // A processor of the report; Level is the run's, for a report that does not
 // give each processor's.
 RProcessorResult ProcessorOf(const QJsonValue& Value, const QString& Where, int Level) {
@@ -148,6 +173,12 @@ RProcessorResult ProcessorOf(const QJsonValue& Value, const QString& Where, int 
         result.TestedMs = std::llround(Number(json, Where, "secondsUnderTest", 0, 1e9) * 1000);
     if (json.contains(QStringLiteral("crashes")))
         result.Crashes = Count(json, Where, "crashes");
+    if (json.contains(QStringLiteral("crashDetails"))) {
+        const QJsonArray crashes = Array(json, Where, "crashDetails", RWorkerShared::KeptErrors);
+        for (qsizetype i = 0; i < crashes.size(); ++i)
+            result.CrashDetails.push_back(
+                CrashOf(crashes[i], Path(Where, "crashDetails") + QStringLiteral("[%1]").arg(i)));
+    }
     result.StoppedOnError = Flag(json, Where, "stoppedOnError");
     result.StoppedAtC = OptionalNumber(json, Where, "stoppedAtC", -100, 1000);
     result.MachineChecks = ChecksOf(json, Where, "machineChecks");

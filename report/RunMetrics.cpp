@@ -88,6 +88,8 @@ QString ProcessorFamilies(const RRunResult& Result) {
                   "Results the processor computed wrong.");
     TFamily checks("pyrolane_processor_machine_checks_total", "counter",
                    "Machine checks the hardware reported for the processor during the run.");
+    TFamily crashes("pyrolane_processor_crashes_total", "counter",
+                    "Times the processor's worker crashed or hung during the run.");
     TFamily rate("pyrolane_processor_rate", "gauge",
                  "Work per second of processor time, in the unit the label names.");
     TFamily hottest("pyrolane_processor_hottest_celsius", "gauge",
@@ -101,6 +103,7 @@ QString ProcessorFamilies(const RRunResult& Result) {
                    static_cast<double>(processor.MachineChecks.Corrected));
         checks.Add(labels + QStringLiteral(",kind=\"uncorrected\""),
                    static_cast<double>(processor.MachineChecks.Uncorrected));
+        crashes.Add(labels, static_cast<double>(processor.Crashes));
         if (totals.PerSecond() > 0)
             rate.Add(labels +
                          QStringLiteral(",unit=\"%1\"")
@@ -109,7 +112,8 @@ QString ProcessorFamilies(const RRunResult& Result) {
         if (processor.HottestC)
             hottest.Add(labels, *processor.HottestC);
     }
-    return results.Text() + wrong.Text() + checks.Text() + rate.Text() + hottest.Text();
+    return results.Text() + wrong.Text() + checks.Text() + crashes.Text() + rate.Text() +
+           hottest.Text();
 }
 
 QString MemoryFamily(const RRunResult& Result) {

@@ -2,6 +2,7 @@
 #include "report/RunReport.h"
 
 #include "report/Verdict.h"
+#include "run/ErrorTally.h"
 #include "run/ReadingTexts.h"
 
 #include <QFile>
@@ -168,6 +169,33 @@ QJsonObject HardwareJson(const RHardwareResult& Result, const RVerdict& Verdict)
             {QStringLiteral("power"), power}};
 }
 
+// A number the reports write in hex, or null where it is not known (0).
+QJsonValue OptionalHex(std::uint64_t Value) {
+    return Value != 0 ? QJsonValue(HexText(Value)) : QJsonValue();
+}
+
+QJsonArray CrashesJson(const std::vector<RWorkerCrash>& Crashes) {
+    QJsonArray crashes;
+    for (const RWorkerCrash& crash : Crashes) {
+        const RWorkerFault& fault = crash.Fault;
+        const bool signalled = !crash.Hung && fault.Signal != 0;
+        crashes.append(QJsonObject{
+            {QStringLiteral("kind"),
+             crash.Hung ? QStringLiteral("hung") : QStringLiteral("crashed")},
+            {QStringLiteral("cause"), CrashCause(crash)},
+            {QStringLiteral("signal"),
+             signalled ? QJsonValue(SignalName(fault.Signal)) : QJsonValue()},
+            {QStringLiteral("exitCode"),
+             !crash.Hung && !signalled ? QJsonValue(fault.ExitCode) : QJsonValue()},
+            {QStringLiteral("address"), OptionalHex(fault.Address)},
+            {QStringLiteral("instruction"), OptionalHex(fault.Instruction)},
+            {QStringLiteral("sentBy"), fault.Sender != 0 ? QJsonValue(fault.Sender) : QJsonValue()},
+            {QStringLiteral("time"), Time(crash.UnixMs)},
+            {QStringLiteral("secondsIn"), static_cast<double>(crash.AfterMs) / 1000.0}});
+    }
+    return crashes;
+}
+
 QJsonObject ProcessorJson(const RProcessorResult& Result, TProcessorVerdict Verdict) {
     QJsonArray errors;
     QJsonArray workloads;
@@ -193,6 +221,7 @@ QJsonObject ProcessorJson(const RProcessorResult& Result, TProcessorVerdict Verd
         {QStringLiteral("stoppedOnError"), Result.StoppedOnError},
         {QStringLiteral("stoppedAtC"), Optional(Result.StoppedAtC)},
         {QStringLiteral("crashes"), static_cast<double>(Result.Crashes)},
+        {QStringLiteral("crashDetails"), CrashesJson(Result.CrashDetails)},
         {QStringLiteral("machineChecks"), CountJson(Result.MachineChecks)},
         {QStringLiteral("throttles"), OptionalCount(Result.Throttles)},
         {QStringLiteral("hottestC"), Optional(Result.HottestC)},

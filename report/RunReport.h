@@ -5,6 +5,7 @@
 #include "platform/ProcessorSnapshot.h"
 #include "platform/ThrottleMonitor.h"
 #include "report/ReportOptions.h"
+#include "run/CoreTest.h"
 #include "run/HardwareWatch.h"
 #include "run/RunEnd.h"
 #include "run/RunHistory.h"
@@ -36,8 +37,9 @@ struct RProcessorResult {
     int Level = 100;     // the load level its test ran at, in percent
     qint64 TestedMs = 0; // wall time its test ran; Totals().BusyNs is the processor time it got
     bool StoppedOnError = false;
-    std::uint64_t Crashes = 0;        // its worker ended abnormally this many times
-    std::optional<double> StoppedAtC; // stopped hotter than the limit, at this temperature
+    std::uint64_t Crashes = 0;              // its worker crashed or hung this many times
+    std::vector<RWorkerCrash> CrashDetails; // the first of them in full
+    std::optional<double> StoppedAtC;       // stopped hotter than the limit, at this temperature
     RMachineCheckCount MachineChecks;
     std::optional<std::uint64_t> Throttles; // its core's; none where not known
     std::optional<double> HottestC;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/RunTexts.h"
 
+#include "run/ErrorTally.h"
 #include "run/HardwareWatch.h"
 #include "run/ReadingTexts.h"
 
@@ -92,10 +93,15 @@ void RGroup::Add(const RProcessorResult& Processor, TProcessorVerdict Verdict,
     QStringList said;
     if (const QString checks = MachineCheckCountText(Processor.MachineChecks); !checks.isEmpty())
         said << checks;
-    if (Processor.Crashes > 0)
-        said << (Processor.Crashes == 1
-                     ? QStringLiteral("crashed")
-                     : QStringLiteral("crashed %1 times").arg(Processor.Crashes));
+    if (Processor.Crashes == 1)
+        said << (!Processor.CrashDetails.empty() && Processor.CrashDetails.front().Hung
+                     ? QStringLiteral("hung")
+                     : QStringLiteral("crashed (%1)")
+                           .arg(Processor.CrashDetails.empty()
+                                    ? QStringLiteral("cause not known")
+                                    : CrashCause(Processor.CrashDetails.front())));
+    else if (Processor.Crashes > 1)
+        said << QStringLiteral("crashed %1 times").arg(Processor.Crashes);
     if (Processor.StoppedAtC)
         said << QStringLiteral("stopped at the temperature limit (%1)")
                     .arg(TemperatureText(MilliC(*Processor.StoppedAtC)));

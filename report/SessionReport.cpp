@@ -36,6 +36,8 @@ RProcessorResult ProcessorResult(const TRunSession& Session, int Box) {
     processor.Level = engine.Level(Box);
     processor.TestedMs = engine.TestedMs(Box);
     processor.StoppedOnError = engine.StoppedOnError(Box);
+    processor.Crashes = engine.Crashes(Box);
+    processor.CrashDetails = engine.CrashDetails(Box);
     if (const std::optional<int> stopped = engine.StoppedAtMilliC(Box))
         processor.StoppedAtC = *stopped / 1000.0;
     processor.MachineChecks = hardware.MachineChecks(processor.Cpu);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <bit>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -41,6 +42,24 @@ QString SignalName(int Signal) {
     return QStringLiteral("signal %1").arg(Signal);
 }
 
+std::optional<int> SignalFromName(const QString& Name) {
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (::sigabbrev_np(signal) && SignalName(signal) == Name)
+            return signal;
+    return std::nullopt;
+}
+
+QString CrashCause(const RWorkerCrash& Crash) {
+    if (Crash.Hung)
+        return QStringLiteral("hung");
+    const RWorkerFault& fault = Crash.Fault;
+    if (fault.Signal == 0)
+        return QStringLiteral("exit code %1").arg(fault.ExitCode);
+    return SignalName(fault.Signal) + (fault.Sender != 0
+                                           ? QStringLiteral(" sent by process %1").arg(fault.Sender)
+                                           : QString());
+}
+
 QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash) {
     const QString after = DurationText(Crash.AfterMs);
     if (Crash.Hung)
@@ -55,9 +74,7 @@ QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash) {
             .arg(CoreName)
             .arg(fault.ExitCode)
             .arg(after);
-    QStringList what{SignalName(fault.Signal)};
-    if (fault.Sender != 0)
-        what.back() += QString(" sent by process %1").arg(fault.Sender);
+    QStringList what{CrashCause(Crash)};
     if (fault.Address != 0)
         what << "address " + Hex(fault.Address);
     if (fault.Instruction != 0)

@@ -67,3 +67,8 @@ QString StressErrorText(const QString& CoreName, const RStressError& Error);
 QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash);
 // "SIGSEGV" for a signal's number; "signal N" for one without a name.
 QString SignalName(int Signal);
+// The number of a signal SignalName names; none for other text.
+std::optional<int> SignalFromName(const QString& Name);
+// What ended a worker, in a few words: "hung", "SIGSEGV", "SIGSEGV sent by
+// process 1234", "exit code 2".
+QString CrashCause(const RWorkerCrash& Crash);

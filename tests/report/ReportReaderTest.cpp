@@ -4,6 +4,8 @@
 // with a message.
 #include "report/ReportReader.h"
 #include "platform/Exception.h"
+#include "report/HtmlReport.h"
+#include "report/RunMetrics.h"
 #include "report/RunReport.h"
 #include "report/Verdict.h"
 #include "tests/report/TwoProcessorRun.h"
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -180,6 +183,54 @@ TEST(ReportReader, TheWorkOfTheHighestRateOverTheLongestTimeIsBounded) {
     const RLoadedReport loaded = ParseRunReport(QJsonDocument(report).toJson());
     EXPECT_EQ(loaded.Result.Processors[0].Workloads[0].Counts.Work,
               std::numeric_limits<std::uint64_t>::max());
+}
+
+// A worker that crashed or hung is in every output: the JSON gives each one
+// with what ended it, the HTML lists them, the metrics count them, and a
+// report read back sums them up as the window does.
+TEST(ReportReader, CrashesAndHangsGoThroughEveryOutputAndBack) {
+    RRunResult result = TwoProcessorRun();
+    RProcessorResult& first = result.Processors[0];
+    first.Workloads[0].Counts.Errors = 0;
+    first.Crashes = 1;
+    first.CrashDetails = {{false, {SIGSEGV, 0, 0x10, 0x4000, 0}, 1772359212000, 12'000}};
+    RProcessorResult& second = result.Processors[1];
+    second.Crashes = 1;
+    second.CrashDetails = {{true, {}, 1772359230000, 30'000}};
+    const RReportOptions options;
+    const RVerdict verdict = RunVerdict(options, result);
+
+    const QJsonObject report =
+        QJsonDocument::fromJson(RunReportJson(options, result, verdict)).object();
+    const QJsonArray processors = report["processors"].toArray();
+    const QJsonObject crash = processors[0].toObject()["crashDetails"].toArray()[0].toObject();
+    EXPECT_EQ(crash["kind"].toString(), "crashed");
+    EXPECT_EQ(crash["cause"].toString(), "SIGSEGV");
+    EXPECT_EQ(crash["signal"].toString(), "SIGSEGV");
+    EXPECT_EQ(crash["address"].toString(), "0x0000000000000010");
+    EXPECT_EQ(crash["instruction"].toString(), "0x0000000000004000");
+    EXPECT_TRUE(crash["sentBy"].isNull());
+    EXPECT_EQ(crash["secondsIn"].toDouble(), 12.0);
+    EXPECT_EQ(processors[1].toObject()["crashDetails"].toArray()[0].toObject()["kind"].toString(),
+              "hung");
+    EXPECT_EQ(processors[0].toObject()["verdict"].toString(), "crashed");
+
+    const QString html =
+        QString::fromUtf8(RunReportHtml(options, result, verdict, TRunHistory(2, 0)));
+    EXPECT_TRUE(html.contains("<h2>Crashes and hangs</h2>"));
+    EXPECT_TRUE(html.contains("<td>SIGSEGV</td><td>0x0000000000000010</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<td>hung</td>"));
+    const QString metrics = QString::fromUtf8(RunMetricsText(result, verdict));
+    EXPECT_TRUE(
+        metrics.contains("pyrolane_processor_crashes_total{cpu=\"4\",core=\"Core 1 (cpu4)\"} 1\n"))
+        << metrics.toStdString();
+
+    const RLoadedReport loaded = ParseRunReport(RunReportJson(options, result, verdict));
+    EXPECT_EQ(loaded.Verdict, verdict);
+    EXPECT_TRUE(loaded.Summary.contains("Core 1 (cpu4): tested 1:30, Floating point, 0 errors, "
+                                        "crashed (SIGSEGV)"))
+        << loaded.Summary.toStdString();
+    EXPECT_TRUE(loaded.Summary.contains(", hung")) << loaded.Summary.toStdString();
 }
 
 TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
