@@ -93,13 +93,13 @@ void RGroup::Add(const RProcessorResult& Processor, TProcessorVerdict Verdict,
     QStringList said;
     if (const QString checks = MachineCheckCountText(Processor.MachineChecks); !checks.isEmpty())
         said << checks;
-    if (Processor.Crashes == 1)
-        said << (!Processor.CrashDetails.empty() && Processor.CrashDetails.front().Hung
+    if (Processor.Crashes == 1 && Processor.CrashDetails.empty())
+        said << QStringLiteral("crashed");
+    else if (Processor.Crashes == 1)
+        said << (Processor.CrashDetails.front().Hung
                      ? QStringLiteral("hung")
                      : QStringLiteral("crashed (%1)")
-                           .arg(Processor.CrashDetails.empty()
-                                    ? QStringLiteral("cause not known")
-                                    : CrashCause(Processor.CrashDetails.front())));
+                           .arg(CrashCause(Processor.CrashDetails.front())));
     else if (Processor.Crashes > 1)
         said << QStringLiteral("crashed %1 times").arg(Processor.Crashes);
     if (Processor.StoppedAtC)

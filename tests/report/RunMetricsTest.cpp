@@ -53,6 +53,9 @@ pyrolane_processor_wrong_results_total{cpu="3",core="Core 4 \"a\\b\"\n(cpu3)"} 2
 # TYPE pyrolane_processor_machine_checks_total counter
 pyrolane_processor_machine_checks_total{cpu="3",core="Core 4 \"a\\b\"\n(cpu3)",kind="corrected"} 1
 pyrolane_processor_machine_checks_total{cpu="3",core="Core 4 \"a\\b\"\n(cpu3)",kind="uncorrected"} 0
+# HELP pyrolane_processor_crashes_total Times the processor's worker crashed or hung during the run.
+# TYPE pyrolane_processor_crashes_total counter
+pyrolane_processor_crashes_total{cpu="3",core="Core 4 \"a\\b\"\n(cpu3)"} 0
 # HELP pyrolane_processor_rate Work per second of processor time, in the unit the label names.
 # TYPE pyrolane_processor_rate gauge
 # HELP pyrolane_processor_hottest_celsius The highest temperature the processor reached during the run.
