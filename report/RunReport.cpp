@@ -83,7 +83,9 @@ QJsonObject OptionsJson(const RReportOptions& Options) {
         json.insert(
             QStringLiteral("injectedFault"),
             QJsonObject{{QStringLiteral("cpu"), Options.Inject.Cpu},
-                        {QStringLiteral("every"), static_cast<double>(Options.Inject.Every)}});
+                        {QStringLiteral("every"), static_cast<double>(Options.Inject.Every)},
+                        {QStringLiteral("kind"),
+                         QString::fromLatin1(FaultKindWord(Options.Inject.Kind))}});
     return json;
 }
 
