@@ -298,6 +298,7 @@ void TMainForm::CreateSession() {
             FGraphs->Update();
     });
     pnlRunOptions->Restore();
+    pnlRunOptions->SetSeed(Seed);
     pnlRunOptions->Drive(*FSession, *FRows);
     FReport = new TWindowReport(*FSession, this);
     connect(FReport, &TWindowReport::Noted, this, [this](const QString& Summary) {

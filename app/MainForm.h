@@ -7,8 +7,10 @@
 #include "run/CoreMask.h"
 
 #include <QRandomGenerator>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ public:
     static inline const IClock* SessionClock = nullptr;
     // The worker program; beside this program when empty.
     static inline std::string WorkerProgram;
+    // The seed of every run, from the command line; none: a new one for each.
+    static inline std::optional<std::uint64_t> Seed;
 
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;

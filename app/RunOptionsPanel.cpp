@@ -177,6 +177,7 @@ RTestOptions TRunOptionsPanel::Options() const {
     options.CycleThreads = CycleThreads();
     if (chkMaxTemp->isChecked())
         options.MaxTempC = spnMaxTemp->Value();
+    options.Seed = FSeed;
     return options;
 }
 

@@ -4,6 +4,8 @@
 #include "run/TestOptions.h"
 
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +29,8 @@ public:
     TCycleThreads CycleThreads() const;
     // The options as the controls stand: the window's corrected errors fail a run.
     RTestOptions Options() const;
+    // The seed of every run from now on (none: a new one for each).
+    void SetSeed(std::optional<std::uint64_t> Seed) { FSeed = Seed; }
 
     // Restores the stored options. A stored value that cannot be read is
     // logged; the options read before it keep their stored values, the rest
@@ -61,4 +65,5 @@ private:
 
     TRunSession* FSession = nullptr;
     TCoreRows* FRows = nullptr;
+    std::optional<std::uint64_t> FSeed;
 };

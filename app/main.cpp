@@ -11,6 +11,7 @@
 #include "platform/QtPlatformChoice.h"
 #include "platform/RegionalFormats.h"
 #include "platform/TerminationSignals.h"
+#include "run/RunSeed.h"
 #include "system/Files.h"
 #include "system/MessageBoxes.h"
 #include "system/widgets/QtFileDialogs.h"
@@ -93,6 +94,7 @@ private:
 // takes it all down in order: forms first (the main window stops its workers
 // and saves its place), then the application object (it saves the settings).
 int Run(TApplication& application) {
+    TMainForm::Seed = SeedArgument(QCoreApplication::arguments());
     auto appData = std::make_unique<TAppData>("Pyrolane", QString(), true, false);
     AppData = appData.get();
     AppData->SetLogWindowFactory(&TfrmRamLog::CreateAttached);

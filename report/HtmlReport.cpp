@@ -94,6 +94,7 @@ QString RunSection(const RRunResult& Result, const RVerdict& Verdict) {
            Row(QStringLiteral("Length"), DurationText(Result.Started.msecsTo(Result.Ended))) +
            Row(QStringLiteral("Ended by"), EndedByWords(Verdict.EndedBy)) +
            Row(QStringLiteral("Complete"), YesNo(Verdict.Complete)) +
+           (Result.Seed ? Row(QStringLiteral("Seed"), QString::number(*Result.Seed)) : QString()) +
            Row(QStringLiteral("Wrong results"), QString::number(Result.Errors())) +
            QStringLiteral("</table>\n");
 }

@@ -159,6 +159,22 @@ RWorkerCrash CrashOf(const QJsonValue& Value, const QString& Where) {
     return crash;
 }
 
+// A seed, a number or (past a double's exact integers) its digits; none when
+// null or absent.
+std::optional<std::uint64_t> SeedOf(const QJsonObject& Parent, const QString& Where) {
+    const QJsonValue value = Parent.value(QStringLiteral("seed"));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.isString()) {
+        bool ok = false;
+        const std::uint64_t seed = value.toString().toULongLong(&ok);
+        if (!ok)
+            Bad(Path(Where, "seed"), QStringLiteral("is not a seed"));
+        return seed;
+    }
+    return static_cast<std::uint64_t>(Number(Parent, Where, "seed", 0, 9007199254740992.0));
+}
+
 // A processor of the report; Level is the run's, for a report that does not
 // give each processor's.
 RProcessorResult ProcessorOf(const QJsonValue& Value, const QString& Where, int Level) {
@@ -333,6 +349,7 @@ RLoadedReport ParseRunReport(const QByteArray& Json) {
     RRunResult& result = loaded.Result;
     result.Started = Time(report, where, "started");
     result.Ended = Time(report, where, "ended");
+    result.Seed = SeedOf(report, where);
     if (result.Ended < result.Started)
         Bad(Path(where, "ended"), QStringLiteral("is before the start"));
     const QString endedBy = Text(report, where, "endedBy");

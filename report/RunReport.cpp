@@ -61,6 +61,15 @@ QJsonValue CheckedCount(bool Checked, std::uint64_t Count) {
     return Checked ? QJsonValue(static_cast<double>(Count)) : QJsonValue();
 }
 
+// A seed as a number when a JSON number holds it exactly, else as text.
+QJsonValue OptionalSeed(const std::optional<std::uint64_t>& Seed) {
+    if (!Seed)
+        return QJsonValue();
+    constexpr std::uint64_t Exact = std::uint64_t{1} << 53;
+    return *Seed < Exact ? QJsonValue(static_cast<double>(*Seed))
+                         : QJsonValue(QString::number(*Seed));
+}
+
 QJsonObject OptionsJson(const RReportOptions& Options) {
     QJsonArray cpus;
     for (int cpu : Options.Cpus)
@@ -82,15 +91,18 @@ QJsonObject OptionsJson(const RReportOptions& Options) {
     if (Options.Inject.Every > 0)
         json.insert(
             QStringLiteral("injectedFault"),
-            QJsonObject{{QStringLiteral("cpu"), Options.Inject.Cpu},
-                        {QStringLiteral("every"), static_cast<double>(Options.Inject.Every)},
-                        {QStringLiteral("kind"),
-                         QString::fromLatin1(FaultKindWord(Options.Inject.Kind))}});
+            QJsonObject{
+                {QStringLiteral("cpu"), Options.Inject.Cpu},
+                {QStringLiteral("every"), static_cast<double>(Options.Inject.Every)},
+                {QStringLiteral("kind"), QString::fromLatin1(FaultKindWord(Options.Inject.Kind))}});
     return json;
 }
 
-QJsonObject ErrorJson(const RStressError& Error) {
+// A wrong result with what repeats it: the seed and the batch, on the processor
+// and with the workload and set it names.
+QJsonObject ErrorJson(const RStressError& Error, const std::optional<std::uint64_t>& Seed) {
     QJsonObject json{{QStringLiteral("time"), Time(Error.UnixMs)},
+                     {QStringLiteral("seed"), OptionalSeed(Seed)},
                      {QStringLiteral("batch"), static_cast<double>(Error.Batch)},
                      {QStringLiteral("expected"), HexText(Error.Expected)},
                      {QStringLiteral("got"), HexText(Error.Got)}};
@@ -103,10 +115,10 @@ double Seconds(const RWorkCounts& Counts) {
     return static_cast<double>(Counts.BusyNs) / 1e9;
 }
 
-QJsonObject WorkloadJson(const RWorkloadResult& Result) {
+QJsonObject WorkloadJson(const RWorkloadResult& Result, const std::optional<std::uint64_t>& Seed) {
     QJsonArray details;
     for (const RStressError& error : Result.Details)
-        details.append(ErrorJson(error));
+        details.append(ErrorJson(error, Seed));
     const bool checked = Result.Workload != TWorkload::wlSpin;
     const double rate = Result.Counts.PerSecond() / RateScale(Result.Workload);
     return {{QStringLiteral("workload"), QString::fromLatin1(WorkloadKey(Result.Workload))},
@@ -198,13 +210,14 @@ QJsonArray CrashesJson(const std::vector<RWorkerCrash>& Crashes) {
     return crashes;
 }
 
-QJsonObject ProcessorJson(const RProcessorResult& Result, TProcessorVerdict Verdict) {
+QJsonObject ProcessorJson(const RProcessorResult& Result, TProcessorVerdict Verdict,
+                          const std::optional<std::uint64_t>& Seed) {
     QJsonArray errors;
     QJsonArray workloads;
     for (const RWorkloadResult& workload : Result.Workloads) {
-        workloads.append(WorkloadJson(workload));
+        workloads.append(WorkloadJson(workload, Seed));
         for (const RStressError& error : workload.Details)
-            errors.append(ErrorJson(error));
+            errors.append(ErrorJson(error, Seed));
     }
     const RWorkCounts totals = Result.Totals();
     const qint64 underTestMs = Result.UnderTestMs();
@@ -350,7 +363,7 @@ QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result
     AssertVerdictOf(Verdict, Result);
     QJsonArray processors;
     for (std::size_t i = 0; i < Result.Processors.size(); ++i)
-        processors.append(ProcessorJson(Result.Processors[i], Verdict.Processors[i]));
+        processors.append(ProcessorJson(Result.Processors[i], Verdict.Processors[i], Result.Seed));
     QJsonObject report{
         {QStringLiteral("program"), QStringLiteral("pyrolane-run")},
         {QStringLiteral("machine"), MachineJson(Result.Set)},
@@ -362,6 +375,7 @@ QByteArray RunReportJson(const RReportOptions& Options, const RRunResult& Result
         {QStringLiteral("state"), StateWord(Verdict.State)},
         {QStringLiteral("endedBy"), EndedByWords(Verdict.EndedBy)},
         {QStringLiteral("complete"), Verdict.Complete},
+        {QStringLiteral("seed"), OptionalSeed(Result.Seed)},
         {QStringLiteral("errors"),
          CheckedCount(std::ranges::any_of(Result.Processors, &RProcessorResult::Checked),
                       Result.Errors())},

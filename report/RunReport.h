@@ -79,6 +79,8 @@ struct RRunResult {
     QDateTime Started;
     QDateTime Ended;
     TRunEnd End = TRunEnd::reRunning;
+    // The seed that picked the workloads' data; none where not known.
+    std::optional<std::uint64_t> Seed;
     TInstructionSet Set = TInstructionSet::isSse2;
     std::vector<RProcessorResult> Processors;
     // Processors tested together, as indices into Processors (a cycle's step:

@@ -223,5 +223,8 @@ QString RunSummaryText(const RTestOptions& Options, const RRunResult& Result,
     if (const QString memory = MemoryErrorText(Result.Hardware.MemoryErrors); !memory.isEmpty())
         lines << QStringLiteral("Memory: ") + memory +
                      QStringLiteral(", not tied to any processor.");
+    // Only checked data can be run again; spin computes none.
+    if (Result.Seed && std::ranges::any_of(Result.Processors, &RProcessorResult::Checked))
+        lines << QStringLiteral("Seed %1: --seed %1 runs the same data again.").arg(*Result.Seed);
     return lines.join(QLatin1Char('\n'));
 }

@@ -32,7 +32,7 @@ QString RunClosingLine(const RRunResult& Result, const RVerdict& Verdict);
 // the run was cut short, what the hardware said of each processor, a crash, a
 // stop at the temperature limit, the hottest temperature and the clock range
 // where known. Groups that were not under test and did not fail are left
-// out. Machine checks on processors outside the run, and memory errors, close
-// it, each as a line of its own.
+// out. Machine checks on processors outside the run, memory errors and the
+// seed of a run that checked results close it, each as a line of its own.
 QString RunSummaryText(const RTestOptions& Options, const RRunResult& Result,
                        const RVerdict& Verdict);

@@ -121,6 +121,7 @@ RRunResult TSessionReport::Current() const {
     result.Started = FStarted;
     result.Ended = FStarted.addMSecs(engine.RunMs());
     result.End = engine.LastEnd();
+    result.Seed = engine.RunSeed();
     result.Set = BestInstructionSet();
     result.Topology = TopologyText(FSession.Monitor().Snapshot());
     for (const int box : boxes)

@@ -51,6 +51,8 @@ public:
     virtual void SetWorkload(TWorkload Workload) = 0;
     virtual void SetLevel(int Level) = 0;
     virtual void SetStopOnError(TStopOnError StopOnError) = 0;
+    // The run's seed, which picks the data it computes on; before Start.
+    virtual void SetSeed(std::uint64_t Seed) = 0;
     virtual TWorkload Workload() const = 0;
     virtual int Level() const = 0;
     // Why the worker could not be started at all; empty when it was.

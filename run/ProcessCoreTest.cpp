@@ -127,6 +127,11 @@ void TProcessCoreTest::SetStopOnError(TStopOnError StopOnError) {
         FShared->StopOnError.store(StopOnError, std::memory_order_relaxed);
 }
 
+void TProcessCoreTest::SetSeed(std::uint64_t Seed) {
+    if (FShared)
+        FShared->Seed.store(Seed, std::memory_order_relaxed);
+}
+
 TWorkload TProcessCoreTest::Workload() const {
     return FWorkload;
 }

@@ -33,6 +33,7 @@ public:
     void SetWorkload(TWorkload Workload) override;
     void SetLevel(int Level) override;
     void SetStopOnError(TStopOnError StopOnError) override;
+    void SetSeed(std::uint64_t Seed) override;
     TWorkload Workload() const override;
     int Level() const override;
     QString StartProblem() const override { return FStartProblem; }

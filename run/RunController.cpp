@@ -3,6 +3,7 @@
 
 #include "platform/Exception.h"
 #include "run/ReadingTexts.h"
+#include "run/RunSeed.h"
 #include "run/SpinWorkers.h"
 
 #include <QDateTime>
@@ -254,6 +255,7 @@ void TRunController::Enter(int CoreNo, THolder Holder) {
     }
     core.Test = FEnvironment.MakeTest(CpuOf(CoreNo), FOptions.Workload, core.Level,
                                       StopPolicy(FOptions.StopOnError));
+    core.Test->SetSeed(FRunSeed);
     core.ProgressSeen = 0;
     core.ProgressAt = {};
     if (const QString problem = core.Test->StartProblem(); !problem.isEmpty()) {
@@ -474,6 +476,7 @@ void TRunController::BeginRun() {
     FRunning = true;
     FEnd = TRunEnd::reRunning;
     FRunStart = Now();
+    FRunSeed = FOptions.Seed ? *FOptions.Seed : NewRunSeed();
     FCycle.BeginRun();
     std::vector<int> red;
     std::vector<int> crashed;

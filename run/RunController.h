@@ -86,6 +86,9 @@ public:
     // How the last run ended; reRunning while it runs.
     TRunEnd LastEnd() const { return FEnd; }
     qint64 RunMs() const;
+    // The seed of the run (or the last one): the options', or one drawn when
+    // it began.
+    std::uint64_t RunSeed() const { return FRunSeed; }
     // The wall time box CoreNo was tested this run, its running test included.
     qint64 TestedMs(int CoreNo) const;
     // Exact counts of box CoreNo this run.
@@ -214,6 +217,7 @@ private:
     bool FShutDown = false;
     TRunEnd FEnd = TRunEnd::reRunning;
     qint64 FRunStart = 0;
+    std::uint64_t FRunSeed = 0;
     qint64 FRunEnd = 0;
     TRunSummary FSummary;
 };

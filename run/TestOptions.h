@@ -5,6 +5,7 @@
 #include "run/HardwareWatch.h"
 #include "stress/Workload.h"
 
+#include <cstdint>
 #include <optional>
 
 // The options of a run as one value: what the engine is given and gives back,
@@ -20,6 +21,8 @@ struct RTestOptions {
     std::optional<int> MaxTempC; // a processor hotter than this has its test stopped
     // Corrected machine checks and memory errors fail the run, or are reported only.
     TCorrectedErrors Corrected = TCorrectedErrors::ceFail;
+    // The seed that picks the workloads' data; none: a new one for every run.
+    std::optional<std::uint64_t> Seed;
 
     bool operator==(const RTestOptions&) const = default;
 };

@@ -9,6 +9,7 @@
 #include "report/RunTexts.h"
 #include "report/SessionReport.h"
 #include "run/ReadingTexts.h"
+#include "run/RunSeed.h"
 #include "run/RunSession.h"
 #include "stress/StressRun.h"
 
@@ -113,14 +114,14 @@ void THeadlessRun::Print(const QString& Line) {
     std::fflush(FOut);
 }
 
-QString THeadlessRun::OpeningLine(const TRunSession& Session) const {
+QString THeadlessRun::OpeningLine(const TRunSession& Session, std::uint64_t Seed) const {
     QString what = QString::fromLatin1(WorkloadCaption(FOptions.Workload));
     if (FOptions.Workload == TWorkload::wlFloat)
         what += QStringLiteral(" (%1)").arg(
             QString::fromLatin1(InstructionSetName(BestInstructionSet())));
     if (FOptions.Workload == TWorkload::wlSpin)
         what += QStringLiteral(" (checks nothing)");
-    return QStringLiteral("Testing processors %1: %2 at %3 %%4%5")
+    return QStringLiteral("Testing processors %1: %2 at %3 %%4%5, seed %6")
         .arg(CoreList(Session.Engine(), BoxesOf(Session.Cpus(), FOptions.Cpus)), what)
         .arg(FOptions.Level)
         .arg(FOptions.DurationSeconds
@@ -128,7 +129,8 @@ QString THeadlessRun::OpeningLine(const TRunSession& Session) const {
                  : QString(),
              FOptions.CycleSeconds ? QStringLiteral(", one core at a time for %1 each")
                                          .arg(ElapsedText(*FOptions.CycleSeconds))
-                                   : QString());
+                                   : QString())
+        .arg(Seed);
 }
 
 int THeadlessRun::Execute() {
@@ -161,11 +163,14 @@ int THeadlessRun::Execute() {
     // The opening line comes first in the log and on the output, yet is
     // printed only once the run has begun: what the hardware reports after
     // it is the run's. What the start says meanwhile is printed after it.
-    const QString opening = OpeningLine(session);
+    // The seed is drawn here, not by the engine, for the opening line to tell it.
+    RTestOptions options = FOptions;
+    options.Seed = FOptions.Seed ? *FOptions.Seed : NewRunSeed();
+    const QString opening = OpeningLine(session, *options.Seed);
     log.AddInfo(opening);
     FHeld.emplace();
     session.Start();
-    session.SetOptions(FOptions);
+    session.SetOptions(options);
     std::vector<int> all(session.Cpus().size());
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = static_cast<int>(i) + 1;

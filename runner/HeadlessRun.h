@@ -56,7 +56,7 @@ public:
 
 private:
     bool StartProblem();
-    QString OpeningLine(const TRunSession& Session) const;
+    QString OpeningLine(const TRunSession& Session, std::uint64_t Seed) const;
     void Print(const QString& Line);
     void Status(const TRunSession& Session);
     bool WriteMetrics(const RRunResult& Result, const RVerdict& Verdict);

@@ -2,6 +2,7 @@
 #include "runner/RunOptions.h"
 
 #include "platform/Exception.h"
+#include "run/RunSeed.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -184,7 +185,7 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
                                         QStringLiteral("--level"),    QStringLiteral("--duration"),
                                         QStringLiteral("--report"),   QStringLiteral("--cycle"),
                                         QStringLiteral("--max-temp"), QStringLiteral("--html"),
-                                        QStringLiteral("--metrics")};
+                                        QStringLiteral("--metrics"),  QStringLiteral("--seed")};
         if (!valued.contains(name))
             throw Exception(QStringLiteral("%1: unknown option (see --help)").arg(name));
         if (!value) {
@@ -210,6 +211,8 @@ RRunOptions ParseRunOptions(const QStringList& Args, const std::vector<int>& All
             options.CycleSeconds = ParseDuration(*value, name);
         } else if (name == QStringLiteral("--max-temp")) {
             options.MaxTempC = ParseMaxTemp(*value);
+        } else if (name == QStringLiteral("--seed")) {
+            options.Seed = ParseSeed(*value);
         } else {
             if (value->isEmpty())
                 throw Exception(QStringLiteral("%1: the file name is empty").arg(name));
@@ -247,6 +250,10 @@ QString RunHelpText() {
         "  --stop-on-error    stop testing a processor at its first wrong result\n"
         "  --max-temp C       stop testing a processor whose temperature passes C degrees\n"
         "                     Celsius, 50 to 110; such a run does not pass (exit status 5)\n"
+        "  --seed S           the seed that picks the data the workloads compute on, a\n"
+        "                     whole number (default: a new one every run, printed at the\n"
+        "                     start and in the reports); the same seed on the same\n"
+        "                     processor computes the same batches again\n"
         "  --ignore-corrected-errors\n"
         "                     report the machine checks and memory errors the hardware\n"
         "                     corrected, but do not fail the run on them (uncorrected ones\n"

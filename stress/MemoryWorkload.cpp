@@ -32,7 +32,7 @@ std::uint64_t TMemoryWorkload::Pattern(std::uint64_t Round, std::uint64_t Word) 
 
 bool TMemoryWorkload::Step(std::uint64_t Batch, std::uint64_t Flip, RMismatch& Mismatch) {
     const std::size_t blocks = Blocks();
-    const std::uint64_t round = Batch / blocks / 2;
+    const std::uint64_t round = Batch / blocks / 2 + FSeed;
     const std::size_t first = (Batch % blocks) * BlockWords;
     std::uint64_t* words = FWords.data() + first;
     std::uint64_t expected = Pattern(round, first);

@@ -37,6 +37,10 @@ public:
     }
     std::size_t Blocks() const { return FWords.size() / BlockWords; }
 
+    // The run's seed: round r's pattern is that of round r + Seed, so every
+    // seed writes other data.
+    void SetSeed(std::uint64_t Seed) { FSeed = Seed; }
+
     // Runs batch Batch. For a check, Flip is XORed into the first word read
     // (the fault injector); false then means a word differed and Mismatch says
     // which. Writes return true.
@@ -49,4 +53,5 @@ public:
 
 private:
     std::vector<std::uint64_t> FWords;
+    std::uint64_t FSeed = 0;
 };

@@ -23,6 +23,10 @@ void TStressWorker::SetStopOnError(TStopOnError StopOnError) {
     FShared.StopOnError.store(StopOnError, std::memory_order_relaxed);
 }
 
+void TStressWorker::SetSeed(std::uint64_t Seed) {
+    FShared.Seed.store(Seed, std::memory_order_relaxed);
+}
+
 void TStressWorker::SetLevel(int Level) {
     FShared.Level.store(ClampLevel(Level), std::memory_order_relaxed);
     FShared.Control.fetch_add(1, std::memory_order_release);

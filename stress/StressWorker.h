@@ -28,6 +28,8 @@ public:
     int Cpu() const { return FCpu; }
     void SetWorkload(TWorkload Workload);
     void SetStopOnError(TStopOnError StopOnError);
+    // The seed that picks the data; before the first Resume.
+    void SetSeed(std::uint64_t Seed);
     TWorkload Workload() const { return FShared.Workload.load(std::memory_order_relaxed); }
     // 10 to 100; other values are clamped into that range.
     void SetLevel(int Level);

@@ -62,6 +62,9 @@ struct RWorkerShared {
     std::atomic<TWorkload> Workload{TWorkload::wlSpin};
     std::atomic<int> Level{100};
     std::atomic<TStopOnError> StopOnError{TStopOnError::soContinue};
+    // The run's seed, which picks the data the workloads compute on; set
+    // before the gate opens.
+    std::atomic<std::uint64_t> Seed{0};
 
     // Written by the worker alone.
     TCounts Results{};

@@ -46,6 +46,8 @@ std::chrono::nanoseconds ThreadTime() {
 // the ledger and is made good in the next spells. A debt above ForgivenDebt
 // (the worker was suspended) is forgiven rather than worked off at full load.
 void TWorkloadLoop::Run() {
+    FSeed = FShared.Seed.load(std::memory_order_relaxed);
+    FMemory.SetSeed(FSeed);
     constexpr std::chrono::nanoseconds ForgivenDebt = Period * 10;
     TClock::time_point wallStart;
     std::chrono::nanoseconds cpuStart{0};
@@ -185,7 +187,7 @@ std::uint64_t TWorkloadLoop::Inject() {
 
 bool TWorkloadLoop::CheckBatch(TWorkload Workload) {
     const std::uint64_t batch = FBatch++;
-    const auto seed = static_cast<int>(batch % KnownAnswerCount);
+    const auto seed = static_cast<int>((batch + FSeed % KnownAnswerCount) % KnownAnswerCount);
     std::uint64_t expected = 0;
     std::uint64_t got = 0;
     switch (Workload) {

@@ -22,8 +22,11 @@
 //
 // Batches: a checking workload computes one batch at a time (a few to some tens
 // of microseconds) and compares its result with the known answer; the clock is
-// read between batches only. Spin at level 100 is the plain loop of the main
-// window's workers: a load, a compare and a branch on the control word.
+// read between batches only. The run's seed (in the shared block) picks the
+// data: batch b of the integer and floating-point workloads computes known
+// answer (b + seed) mod KnownAnswerCount, and the cache and memory workload's
+// patterns follow the seed, so one seed always gives the same data. Spin at level 100 is the plain
+// loop of the main window's workers: a load, a compare and a branch on the control word.
 //
 // Counts: results, wrong results, processor time and work done are counted
 // exactly, apart for each workload, so a live switch leaves every workload's
@@ -60,6 +63,7 @@ private:
     const TInstructionSet FSet = BestInstructionSet();
     TMemoryWorkload FMemory;
     std::uint64_t FBatch = 0;
+    std::uint64_t FSeed = 0;
     // The cache and memory workload's own count: its rounds start again at
     // 0 whenever the worker comes to it from another workload, since the set
     // then holds no whole round's words.

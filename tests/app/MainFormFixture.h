@@ -26,7 +26,7 @@ inline void DeliverLateInit(TMainForm& form) {
 
 // The main window under test: it never draws the one-in-fifty visit by chance,
 // message boxes, launches and file dialogs are faked, and every static hook a
-// test sets (processor count, random draw, system root, session clock) is put
+// test sets (processor count, random draw, system root, session clock, seed) is put
 // back as it was found, so no test leaks into the next.
 class MainFormFixture : public testing::Test {
 protected:
@@ -41,6 +41,7 @@ protected:
         TMainForm::RandomDraw = FRandomDraw;
         TMainForm::SystemRoot.swap(FRoot);
         TMainForm::SessionClock = FSessionClock;
+        TMainForm::Seed.reset();
     }
 
     // A window that has been through its late initialization with a chosen

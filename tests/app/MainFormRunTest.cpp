@@ -248,12 +248,14 @@ TEST_F(MainFormRun, WhenTheTimeIsUpEveryTestStopsAndTheSummaryCanBeSaved) {
     EXPECT_TRUE(AppLogLines().contains("Important: Time is up: every test stopped."));
 }
 
-// A run with a wrong result on Core 1 ends at its time limit; "Save report…"
-// then writes the runner's HTML report of it, graphs included, and tells of a
-// file it cannot write.
+// A run with a wrong result on Core 1, on the seed of the command line, ends
+// at its time limit; the summary tells the seed, and "Save report…" then
+// writes the runner's HTML report of it, graphs included, and tells of a file
+// it cannot write.
 TEST_F(MainFormRun, SaveReportWritesTheRunsHtmlReportNamingTheFailingProcessor) {
     qputenv("PYROLANE_INJECT_FAULT", QByteArray::number(OnlineProcessorIds()[0]) + ":5");
     Boxes.NextAnswer = IDNO;
+    TMainForm::Seed = 4321;
     Start();
     EXPECT_FALSE(Form->btnSaveReport->isEnabled()) << "no run has ended yet";
     EXPECT_EQ(Form->btnSaveReport->accessibleName(), "Save report");
@@ -270,6 +272,9 @@ TEST_F(MainFormRun, SaveReportWritesTheRunsHtmlReportNamingTheFailingProcessor) 
     Clock.AdvanceMs(60'000);
     Form->Tests()->Poll();
     ASSERT_TRUE(WaitFor([&] { return !Boxes.Boxes.isEmpty(); }));
+    EXPECT_TRUE(
+        Boxes.Boxes.front().Text.contains("Seed 4321: --seed 4321 runs the same data again."))
+        << Boxes.Boxes.front().Text.toStdString();
     ASSERT_TRUE(Form->btnSaveReport->isEnabled());
 
     QTemporaryDir folder;
@@ -291,6 +296,7 @@ TEST_F(MainFormRun, SaveReportWritesTheRunsHtmlReportNamingTheFailingProcessor) 
         << text.toStdString();
     EXPECT_TRUE(text.contains("<tr><td>" + Name(2) + "</td><td class=\"passed\">passed</td>"));
     EXPECT_TRUE(text.contains("<h2>Wrong results</h2>\n<table>"));
+    EXPECT_TRUE(text.contains("<tr><th>Seed</th><td>4321</td></tr>"));
     EXPECT_EQ(text.count("<figure>"), 3) << "load, clock and temperature";
     EXPECT_TRUE(text.contains("<polyline ")) << "the load has its lines at least";
 

@@ -233,6 +233,40 @@ TEST(ReportReader, CrashesAndHangsGoThroughEveryOutputAndBack) {
     EXPECT_TRUE(loaded.Summary.contains(", hung")) << loaded.Summary.toStdString();
 }
 
+// The seed goes with the run and with every wrong result, exactly also past a
+// double's whole numbers; the summary tells how to run its data again.
+TEST(ReportReader, TheSeedGoesWithTheRunAndEveryWrongResult) {
+    for (const std::uint64_t seed : {std::uint64_t{1234}, std::uint64_t{18446744073709551615u}}) {
+        SCOPED_TRACE(seed);
+        RRunResult result = TwoProcessorRun();
+        result.Seed = seed;
+        result.Processors[0].Workloads[0].Details = {
+            {1772359212000, TWorkload::wlFloat, TInstructionSet::isAvx2Fma, 77, 0, 1, 3}};
+        const RReportOptions options;
+        const RVerdict verdict = RunVerdict(options, result);
+        const QByteArray json = RunReportJson(options, result, verdict);
+        const QJsonObject report = QJsonDocument::fromJson(json).object();
+        const QJsonValue written = report["seed"];
+        EXPECT_EQ(written.isDouble() ? static_cast<std::uint64_t>(written.toDouble())
+                                     : written.toString().toULongLong(),
+                  seed);
+        const QJsonObject error = report["processors"][0]["firstErrors"][0].toObject();
+        EXPECT_EQ(error["seed"], written);
+        EXPECT_EQ(error["batch"].toDouble(), 77.0);
+
+        const RLoadedReport loaded = ParseRunReport(json);
+        EXPECT_EQ(loaded.Result.Seed, seed);
+        EXPECT_TRUE(loaded.Summary.endsWith(
+            QStringLiteral("\nSeed %1: --seed %1 runs the same data again.").arg(seed)))
+            << loaded.Summary.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(RunReportHtml(options, result, verdict, TRunHistory(2, 0)))
+                        .contains(QStringLiteral("<th>Seed</th><td>%1</td>").arg(seed)));
+    }
+    const RLoadedReport unseeded = ParseRunReport(Json());
+    EXPECT_FALSE(unseeded.Result.Seed);
+    EXPECT_FALSE(unseeded.Summary.contains("Seed"));
+}
+
 TEST(ReportReader, AMalformedReportIsRefusedWithAMessage) {
     const TRunHistory history = History(10);
     const QJsonObject good = QJsonDocument::fromJson(Json(&history)).object();

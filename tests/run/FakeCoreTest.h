@@ -30,6 +30,7 @@ struct RFakeState {
     std::chrono::nanoseconds Ran{0};
     bool Held = false;
     bool Killed = false;
+    std::uint64_t Seed = 0;
     QString StartProblem;
 
     // Count wrong results on the current workload; the first of each
@@ -60,6 +61,7 @@ public:
     void SetWorkload(TWorkload Workload) override { FState->Workload = Workload; }
     void SetLevel(int Level) override { FState->Level = Level; }
     void SetStopOnError(TStopOnError StopOnError) override { FState->StopOnError = StopOnError; }
+    void SetSeed(std::uint64_t Seed) override { FState->Seed = Seed; }
     TWorkload Workload() const override { return FState->Workload; }
     int Level() const override { return FState->Level; }
     QString StartProblem() const override { return FState->StartProblem; }

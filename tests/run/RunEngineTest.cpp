@@ -10,6 +10,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -82,6 +83,30 @@ TEST_F(RunEngine, BoxesAreNamedByBoxAndProcessorEverywhere) {
     EXPECT_EQ(Engine->Errors(2), 1u);
     EXPECT_EQ(Engine->Chosen(), std::vector<int>{2});
     EXPECT_EQ(Engine->LastEnd(), TRunEnd::reSignal);
+}
+
+// Every worker of a run computes on the run's seed: the options' one, or one
+// drawn when the run begins, a new one for every run.
+TEST_F(RunEngine, EveryWorkerOfARunHasTheRunsSeed) {
+    Make();
+    SetWorkload(TWorkload::wlInteger);
+    Change([](RTestOptions& o) { o.Seed = 42; });
+    Engine->Tick(1, true);
+    Engine->Tick(2, true);
+    EXPECT_EQ(Engine->RunSeed(), 42u);
+    Engine->Interrupt();
+    Change([](RTestOptions& o) { o.Seed.reset(); });
+    std::set<std::uint64_t> drawn;
+    for (int run = 0; run < 3; ++run) {
+        Engine->Tick(2, true);
+        drawn.insert(Engine->RunSeed());
+        EXPECT_EQ(Made.back()->Seed, Engine->RunSeed());
+        Engine->Interrupt();
+    }
+    ASSERT_EQ(Made.size(), 5u);
+    EXPECT_EQ(Made[0]->Seed, 42u);
+    EXPECT_EQ(Made[1]->Seed, 42u);
+    EXPECT_GT(drawn.size(), 1u) << "every run draws its own seed";
 }
 
 // Past the bound, each box and workload gets one line of how many more, at

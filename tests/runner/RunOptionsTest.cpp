@@ -9,11 +9,27 @@ namespace {
 const std::vector<int> Allowed{0, 1, 2, 3, 4, 5, 7}; // 6 is offline
 
 TEST(RunOptions, TheFullCommandLine) {
-    const RRunOptions options = ParseRunOptions(
-        {"--cpus", "0,2-5", "--workload", "float", "--duration", "30m", "--level=70",
-         "--stop-on-error", "--report", "run.json", "--cycle", "2m", "--all-threads", "--max-temp",
-         "95", "--ignore-corrected-errors", "--html", "run.html", "--metrics=run.prom"},
-        Allowed);
+    const RRunOptions options = ParseRunOptions({"--cpus",
+                                                 "0,2-5",
+                                                 "--workload",
+                                                 "float",
+                                                 "--duration",
+                                                 "30m",
+                                                 "--level=70",
+                                                 "--stop-on-error",
+                                                 "--report",
+                                                 "run.json",
+                                                 "--cycle",
+                                                 "2m",
+                                                 "--all-threads",
+                                                 "--max-temp",
+                                                 "95",
+                                                 "--ignore-corrected-errors",
+                                                 "--html",
+                                                 "run.html",
+                                                 "--metrics=run.prom",
+                                                 "--seed=18446744073709551615"},
+                                                Allowed);
     EXPECT_EQ(options.Cpus, (std::vector<int>{0, 2, 3, 4, 5}));
     EXPECT_EQ(options.Workload, TWorkload::wlFloat);
     EXPECT_EQ(options.DurationSeconds, 1800.0);
@@ -27,6 +43,7 @@ TEST(RunOptions, TheFullCommandLine) {
     EXPECT_EQ(options.MaxTempC, 95);
     EXPECT_EQ(options.Corrected, TCorrectedErrors::ceIgnore);
     EXPECT_EQ(options.Inject.Every, 0u);
+    EXPECT_EQ(options.Seed, 18446744073709551615u);
 }
 
 TEST(RunOptions, DefaultsAndInjector) {
@@ -36,6 +53,7 @@ TEST(RunOptions, DefaultsAndInjector) {
     EXPECT_EQ(options.Level, 100);
     EXPECT_FALSE(options.DurationSeconds);
     EXPECT_FALSE(options.MaxTempC);
+    EXPECT_FALSE(options.Seed);
     EXPECT_EQ(options.Corrected, TCorrectedErrors::ceFail);
     EXPECT_EQ(options.Inject.Cpu, 7);
     EXPECT_EQ(options.Inject.Every, 1000u);
@@ -112,6 +130,11 @@ TEST(RunOptions, BadInputNamed) {
         {{"--max-temp", "111"}, nullptr, "--max-temp: 111 is not 50 to 110"},
         {{"--max-temp", "hot"}, nullptr, "--max-temp: 'hot' is not a whole number"},
         {{"--ignore-corrected-errors=1"}, nullptr, "--ignore-corrected-errors: takes no value"},
+        {{"--seed", "-1"}, nullptr, "--seed: '-1' is not a whole number from 0 to"},
+        {{"--seed", "+1"}, nullptr, "--seed: '+1' is not a whole number"},
+        {{"--seed", " 1"}, nullptr, "--seed: ' 1' is not a whole number"},
+        {{"--seed", "18446744073709551616"}, nullptr, "--seed: '18446744073709551616'"},
+        {{"--seed="}, nullptr, "--seed: '' is not a whole number"},
         {{}, "6:10", "PYROLANE_INJECT_FAULT: processor 6 cannot be tested"},
         {{}, "1:0", "PYROLANE_INJECT_FAULT: every 0"},
         {{}, "1", "PYROLANE_INJECT_FAULT: '1' is not processor:every"},

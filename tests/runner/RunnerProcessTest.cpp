@@ -175,6 +175,33 @@ TEST_F(RunnerProcess, InjectedFaultFoundOnItsProcessor) {
     ASSERT_NE(loaded.History, nullptr);
     EXPECT_EQ(loaded.History->Processors(), OnlineProcessorIds().size());
     EXPECT_GT(loaded.History->Frames(), 0u);
+
+    // The seed printed at the start, in the report and with each wrong result runs
+    // the failing batch again on that processor alone.
+    const QRegularExpressionMatch opening =
+        QRegularExpression(QStringLiteral("^Testing processors [^\n]*, seed (\\d+)\n"))
+            .match(run.Out);
+    ASSERT_TRUE(opening.hasMatch()) << run.Out.toStdString();
+    const QString seed = opening.captured(1);
+    EXPECT_EQ(report["seed"].toInteger(), seed.toLongLong());
+    QJsonObject first;
+    for (const QJsonValue& processor : report["processors"].toArray())
+        if (processor["cpu"].toInt() == target)
+            first = processor["firstErrors"].toArray().first().toObject();
+    EXPECT_EQ(first["seed"].toInteger(), seed.toLongLong());
+    const QString again = Dir.filePath("again.json");
+    const RRun repeated = RunRunner({"--cpus", QString::number(target), "--workload", "memory",
+                                     "--duration", "2", "--seed", seed, "--report", again},
+                                    QStringLiteral("%1:5").arg(target));
+    ASSERT_EQ(repeated.ExitCode, 1) << repeated.Err.toStdString();
+    const QJsonObject repeat = ReadReport(again)["processors"]
+                                   .toArray()
+                                   .first()["firstErrors"]
+                                   .toArray()
+                                   .first()
+                                   .toObject();
+    for (const char* key : {"seed", "batch", "word", "expected", "got"})
+        EXPECT_EQ(repeat[key], first[key]) << key;
 }
 
 // A cycle tests the cores one at a time, round and round until the run ends.
@@ -351,9 +378,9 @@ TEST_F(RunnerProcess, CheckOptionsRunsNothing) {
 TEST_F(RunnerProcess, HelpListsEveryOption) {
     const RRun run = RunRunner({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option :
-         {"--cpus", "--workload", "--level", "--duration", "--stop-on-error", "--report",
-          "--max-temp", "--ignore-corrected-errors", "--help, -h", "--version", "Exit status:"})
+    for (const char* option : {"--cpus", "--workload", "--level", "--duration", "--stop-on-error",
+                               "--report", "--max-temp", "--seed", "--ignore-corrected-errors",
+                               "--help, -h", "--version", "Exit status:"})
         EXPECT_TRUE(run.Out.contains(option)) << option;
     for (const int status : {0, 1, 2, 3, 4, 5})
         EXPECT_TRUE(run.Out.contains(QStringLiteral("\n  %1  ").arg(status))) << status;

@@ -80,6 +80,51 @@ INSTANTIATE_TEST_SUITE_P(Workloads, InjectedFault,
                                          TWorkload::wlMemory),
                          [](const auto& info) { return std::string(WorkloadKey(info.param)); });
 
+class SeededRun : public testing::TestWithParam<TWorkload> {
+protected:
+    // The first wrong results of a worker with Seed and a fault injected in
+    // every third result, on the first processor.
+    static std::vector<RStressError> FirstErrors(std::uint64_t Seed) {
+        TStressWorker worker(OnlineProcessorIds().front(), GetParam(), 100,
+                             TStopOnError::soContinue, 3);
+        worker.SetSeed(Seed);
+        worker.Resume();
+        const auto hang = std::chrono::steady_clock::now() + 240s;
+        while (worker.ErrorsKept() < 4 && std::chrono::steady_clock::now() < hang)
+            std::this_thread::sleep_for(5ms);
+        worker.Stop();
+        worker.Free();
+        std::vector<RStressError> errors;
+        for (int i = 0; i < worker.ErrorsKept(); ++i)
+            errors.push_back(worker.Error(i));
+        return errors;
+    }
+};
+
+// A seed repeats a run's data: the same seed computes the same batches, with
+// the same answers, so a wrong result comes again at its batch; another seed
+// computes other data.
+TEST_P(SeededRun, SameSeedSameDataOtherSeedOther) {
+    const std::vector<RStressError> first = FirstErrors(7);
+    const std::vector<RStressError> again = FirstErrors(7);
+    const std::vector<RStressError> other = FirstErrors(8);
+    ASSERT_GE(first.size(), 4u);
+    ASSERT_GE(again.size(), 4u);
+    ASSERT_GE(other.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(again[i].Batch, first[i].Batch) << i;
+        EXPECT_EQ(again[i].Expected, first[i].Expected) << i;
+        EXPECT_EQ(again[i].Got, first[i].Got) << i;
+        EXPECT_EQ(other[i].Batch, first[i].Batch) << i;
+    }
+    EXPECT_NE(other[0].Expected, first[0].Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workloads, SeededRun,
+                         testing::Values(TWorkload::wlInteger, TWorkload::wlFloat,
+                                         TWorkload::wlMemory),
+                         [](const auto& info) { return std::string(WorkloadKey(info.param)); });
+
 // Stop on error ends the test of the failing processor at its first error;
 // the others run on.
 TEST(StressWorker, StopOnErrorStopsThatProcessorOnly) {
