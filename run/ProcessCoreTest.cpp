@@ -75,8 +75,7 @@ void TProcessCoreTest::Start() {
     if (!FChild || FTold)
         return;
     FShared->Gate.store(1, std::memory_order_release);
-    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&FShared->Gate), FUTEX_WAKE, INT_MAX,
-              nullptr, nullptr, 0);
+    WakeGate();
 }
 
 void TProcessCoreTest::Stop() {
@@ -86,6 +85,10 @@ void TProcessCoreTest::Stop() {
     FShared->Stop.store(true, std::memory_order_relaxed);
     FShared->Control.fetch_add(1, std::memory_order_release);
     // A worker still at its gate hears the stop there.
+    WakeGate();
+}
+
+void TProcessCoreTest::WakeGate() {
     ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&FShared->Gate), FUTEX_WAKE, INT_MAX,
               nullptr, nullptr, 0);
 }

@@ -48,6 +48,9 @@ public:
     void Kill() override;
 
 private:
+    // Wakes a worker waiting at its gate, to start or to hear a stop.
+    void WakeGate();
+
     std::unique_ptr<TSharedBlock> FBlock;
     RWorkerShared* FShared = nullptr;
     std::unique_ptr<TChildProcess> FChild;
