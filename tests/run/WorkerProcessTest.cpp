@@ -9,6 +9,7 @@
 #include "tests/support/Processes.h"
 #include "tests/support/WaitUntil.h"
 
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -189,6 +190,25 @@ TEST_F(WorkerProcess, WaitEndsAWorkerThatCannotHearStop) {
         EXPECT_GE(std::chrono::steady_clock::now() - from, TProcessCoreTest::StopGrace);
         EXPECT_FALSE(Alive(worker.Pid));
         EXPECT_FALSE(worker.Test.Fault());
+    }
+}
+
+// The injector's corrupt kind changes a bit of the working set as a stray
+// write would, between a word's write and its check: the worker's own check
+// finds it, one bit off in the first word of a block.
+TEST_F(WorkerProcess, TheCorruptKindIsFoundByTheMemoryCheck) {
+    TRunningWorker worker(TWorkload::wlMemory, {10, TFaultKind::fkCorrupt});
+    std::vector<RStressError> found;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            found = worker.Test.TakeNewErrors();
+            return !found.empty();
+        },
+        Bound, "a wrong result"));
+    for (const RStressError& error : found) {
+        EXPECT_EQ(error.Workload, TWorkload::wlMemory);
+        EXPECT_EQ(std::popcount(error.Got ^ error.Expected), 1);
+        EXPECT_EQ(error.Word % TMemoryWorkload::BlockWords, 0u);
     }
 }
 
