@@ -42,7 +42,7 @@ public:
         Test.Start();
     }
 
-    // Waits until it has done work, as every worker must before a fault counts.
+    // Waits until it has done work: its loop runs, its fault handler is in place.
     testing::AssertionResult Working() const {
         if (!Test.StartProblem().isEmpty() || Pid == 0)
             return testing::AssertionFailure()
