@@ -8,6 +8,7 @@
 #include "tests/e2e/DesktopInput.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ThreadTimes.h"
 #include "tests/support/WaitUntil.h"
 
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,16 +33,24 @@ using namespace std::chrono_literals;
 
 // Starts the program with "Integer" chosen (the workload is kept in the
 // settings file, as the window keeps it), the log window kept from popping up
-// over the boxes at the first error, and a fault injected on Core 1's
-// processor every Every results; 0 when its window never shows.
-unsigned long StartWithFault(ProgramUnderTest& app, const AccessibilityBuses& buses, int every) {
+// over the boxes at the first error, and Inject as the fault injector's
+// setting (none when empty); 0 when its window never shows.
+unsigned long StartWithInteger(ProgramUnderTest& app, const AccessibilityBuses& buses,
+                               const QString& inject) {
     if (!WriteBytes(app.HomeFile(".config/Pyrolane/Pyrolane.ini"),
                     "[AppData Settings]\nShowOnError=0\n[MainForm]\ncmbWorkload=1\n"))
         return 0;
     QProcessEnvironment env = buses.Accessible(app.Environment());
-    env.insert("PYROLANE_INJECT_FAULT", QString("%1:%2").arg(OnlineProcessorIds()[0]).arg(every));
+    env.remove("PYROLANE_INJECT_FAULT");
+    if (!inject.isEmpty())
+        env.insert("PYROLANE_INJECT_FAULT", inject);
     app.SetEnvironment(env);
     return app.Start(PYRO_EXE);
+}
+
+// As StartWithInteger, with a fault injected on Core 1's processor every Every results.
+unsigned long StartWithFault(ProgramUnderTest& app, const AccessibilityBuses& buses, int every) {
+    return StartWithInteger(app, buses, QString("%1:%2").arg(OnlineProcessorIds()[0]).arg(every));
 }
 
 void ClickBox(XServer& x, unsigned long window, const QRect& box) {
@@ -226,6 +237,62 @@ TEST(FaultEndToEnd, EveryWorkloadSwitchedToLiveLogsItsWrongResults) {
                 copied.contains(" more wrong results found and not detailed"))
         << "the bound was not passed";
 
+    EXPECT_TRUE(app.Close(window));
+}
+
+// Another process kills Core 2's worker while a user watches: the window
+// lives on, Core 2's row turns red and says "crashed", Core 1's row runs on.
+TEST(FaultEndToEnd, AWorkerKilledFromOutsideTurnsItsRowRed) {
+    const std::vector<int> cpus = OnlineProcessorIds();
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "needs two online processors";
+    // The program's workers would leave a core file behind.
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ProgramUnderTest app;
+    AccessibilityBuses buses(app.Home.path());
+    ASSERT_FALSE(buses.A11yAddress.isEmpty()) << "no accessibility bus";
+    const unsigned long window = StartWithInteger(app, buses, {});
+    ASSERT_NE(window, 0u) << "the main window never showed";
+    const QDBusConnection bus = buses.A11y();
+    QString first;
+    ASSERT_TRUE(ReadFirstLoad(bus, "Pyrolane", "Core 2", first));
+    const QRect core1 = ExtentsOnScreen(bus, "Pyrolane", "Core 1");
+    const QRect core2 = ExtentsOnScreen(bus, "Pyrolane", "Core 2");
+    ASSERT_FALSE(core1.isEmpty() || core2.isEmpty()) << "the boxes were not found";
+    ClickBox(app.X, window, core1);
+    ClickBox(app.X, window, core2);
+
+    const long program = static_cast<long>(app.Program.processId());
+    long worker = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            worker = WorkerPinnedTo(cpus[1], program);
+            return worker != 0 && ThreadTimes::Read(worker).Ran > 0.02;
+        },
+        200s, "Core 2's worker process at work"));
+    constexpr unsigned long Red = 0xf4a9a0;
+    EXPECT_EQ(app.X.PixelsOfColour(core2, Red), 0) << "red before the crash";
+    ASSERT_EQ(::kill(static_cast<pid_t>(worker), SIGSEGV), 0);
+
+    QString row2;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            row2 = ReadBeside(bus, "Pyrolane", "Core 2");
+            return row2.contains("crashed");
+        },
+        30s, "Core 2's row to say it crashed", [&] { return '"' + row2.toStdString() + '"'; }));
+    EXPECT_TRUE(WaitUntil([&] { return app.X.PixelsOfColour(core2, Red) > 0; }, 30s,
+                          "Core 2's row drawn red"));
+    EXPECT_EQ(app.X.PixelsOfColour(core1, Red), 0);
+
+    std::map<long, double> seen;
+    const double from = WorkerRan(app.Program, cpus[0], seen);
+    EXPECT_TRUE(WaitUntil([&] { return WorkerRan(app.Program, cpus[0], seen) - from >= 0.1; }, 200s,
+                          "Core 1's worker running on"));
+    const QString row1 = ReadBeside(bus, "Pyrolane", "Core 1");
+    EXPECT_TRUE(row1.contains("running") && !row1.contains("crashed") && !row1.contains("error"))
+        << row1.toStdString();
     EXPECT_TRUE(app.Close(window));
 }
 

@@ -181,6 +181,21 @@ void XServer::RequestClose(unsigned long Window) {
     XFlush(FConnection);
 }
 
+int XServer::PixelsOfColour(const QRect& Area, unsigned long Rgb) {
+    XImage* image = XGetImage(FConnection, DefaultRootWindow(FConnection), Area.x(), Area.y(),
+                              static_cast<unsigned>(Area.width()),
+                              static_cast<unsigned>(Area.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    int count = 0;
+    // The server's screen is 24-bit true colour: a pixel is its 0xRRGGBB.
+    for (int y = 0; y < Area.height(); ++y)
+        for (int x = 0; x < Area.width(); ++x)
+            count += (XGetPixel(image, x, y) & 0xffffff) == Rgb;
+    XDestroyImage(image);
+    return count;
+}
+
 testing::AssertionResult XServer::StartWindowManager() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", FDisplay);

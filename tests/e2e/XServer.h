@@ -59,6 +59,9 @@ public:
     void Click(unsigned long Window, int X, int Y);
     // What the close button of the title bar does: WM_DELETE_WINDOW.
     void RequestClose(unsigned long Window);
+    // How many pixels of Area (screen coordinates) show the colour Rgb
+    // (0xRRGGBB) now, as a user sees them.
+    int PixelsOfColour(const QRect& Area, unsigned long Rgb);
 
     // A window manager (openbox) on this server, for what only one does: frames, maximising.
     // Fails when none came up.

@@ -3,8 +3,11 @@
 #include "log/RamLog.h"
 #include "platform/Processors.h"
 #include "report/ReportReader.h"
+#include "report/RunReport.h"
 #include "report/Verdict.h"
+#include "stress/MemoryWorkload.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ThreadTimes.h"
 #include "tests/support/WaitUntil.h"
 
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -48,9 +52,10 @@ RRun RunRunner(const QStringList& Args, const QString& Inject = {}) {
 }
 
 // Reads the runner's output into Out until it holds Text; fails, with what was
-// read, when the runner ends or a minute passes first.
-testing::AssertionResult ReadUntil(QProcess& Process, const QByteArray& Text, QByteArray& Out) {
-    const QDeadlineTimer deadline(60000);
+// read, when the runner ends or Bound passes first.
+testing::AssertionResult ReadUntil(QProcess& Process, const QByteArray& Text, QByteArray& Out,
+                                   std::chrono::milliseconds Bound = 60s) {
+    const QDeadlineTimer deadline(Bound);
     while (!Out.contains(Text)) {
         if (!Process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             return testing::AssertionFailure()
@@ -257,6 +262,157 @@ TEST_F(RunnerProcess, AnInterruptedRunIsReportedIncomplete) {
         EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput())
                         .contains("(before its duration): incomplete, 0 wrong result(s)"));
     }
+}
+
+// The runner, without the fault injector unless Inject gives it.
+void StartRunner(QProcess& Process, const QStringList& Args, const QString& Inject = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PYROLANE_INJECT_FAULT");
+    if (!Inject.isEmpty())
+        environment.insert("PYROLANE_INJECT_FAULT", Inject);
+    Process.setProcessEnvironment(environment);
+    Process.start(PYRO_RUNNER, Args);
+}
+
+// The report's processor of system id Cpu; empty when it has none.
+QJsonObject ProcessorOf(const QJsonObject& Report, int Cpu) {
+    for (const QJsonValue& processor : Report["processors"].toArray())
+        if (processor["cpu"].toInt() == Cpu)
+            return processor.toObject();
+    return {};
+}
+
+// Runs on the first two processors online, a worker on each: what another
+// process does to one worker must show on its processor alone.
+class RunnerFaultsFromOutside : public RunnerProcess {
+protected:
+    void SetUp() override {
+        if (OnlineProcessorIds().size() < 2)
+            GTEST_SKIP() << "needs two online processors";
+        // The faults below would leave a core file of each worker behind.
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    QStringList Args(const QString& Workload) const {
+        return {"--cpus",     QStringLiteral("%1,%2").arg(Cpus[0]).arg(Cpus[1]),
+                "--workload", Workload,
+                "--report",   Report()};
+    }
+    // Ends a run without a duration, as an operator would, once it was seen to
+    // do what it should; its output after Out.
+    testing::AssertionResult EndRun(QProcess& Process, QByteArray& Out) const {
+        ::kill(static_cast<pid_t>(Process.processId()), SIGTERM);
+        if (!Process.waitForFinished(60000))
+            return testing::AssertionFailure() << "the runner did not end";
+        Out += Process.readAllStandardOutput();
+        return testing::AssertionSuccess();
+    }
+    // The run's processors as its report has them: Cpus[0]'s passed with
+    // results and without a fault, Cpus[1]'s with the verdict Verdict.
+    void ExpectOnlySecondFailed(const QString& Verdict) const {
+        const QJsonObject report = ReadReport(Report());
+        EXPECT_TRUE(report["complete"].toBool());
+        EXPECT_EQ(report["processors"].toArray().size(), 2);
+        const QJsonObject other = ProcessorOf(report, Cpus[0]);
+        EXPECT_EQ(other["verdict"].toString(), "passed");
+        EXPECT_GT(other["results"].toDouble(), 0);
+        EXPECT_EQ(other["errors"].toInt(-1), 0);
+        EXPECT_EQ(other["crashes"].toInt(-1), 0);
+        EXPECT_EQ(ProcessorOf(report, Cpus[1])["verdict"].toString(), Verdict);
+    }
+
+    const std::vector<int> Cpus = OnlineProcessorIds();
+};
+
+// Another process kills the worker on the second processor: the run goes on
+// to its end, that processor crashed and a line names it with the signal and
+// its sender; the other processor passed; the report is complete; exit 1.
+TEST_F(RunnerFaultsFromOutside, AWorkerKilledFromOutsideFailsItsProcessorOnly) {
+    QProcess process;
+    StartRunner(process, Args("float") << "--duration"
+                                       << "6");
+    ASSERT_TRUE(WaitUntilTesting(process, {Cpus[0], Cpus[1]}));
+    const long worker = WorkerPinnedTo(Cpus[1], static_cast<long>(process.processId()));
+    ASSERT_NE(worker, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(worker), SIGSEGV), 0);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("Error: Core 2 (cpu%1): the test crashed (SIGSEGV sent by process %2, ")
+            .arg(Cpus[1])
+            .arg(::getpid())))
+        << out.toStdString();
+    ExpectOnlySecondFailed("crashed");
+    const QJsonObject report = ReadReport(Report());
+    EXPECT_EQ(report["endedBy"].toString(), "duration");
+    const QJsonObject crashed = ProcessorOf(report, Cpus[1]);
+    EXPECT_EQ(crashed["crashes"].toInt(), 1);
+    EXPECT_GT(crashed["results"].toDouble(), 0);
+}
+
+// The fault injector's hang on the second processor: that worker is reported
+// hung, its processor crashed, the other passed.
+TEST_F(RunnerFaultsFromOutside, AStalledWorkerIsReportedHung) {
+    QProcess process;
+    StartRunner(process, Args("integer"), QStringLiteral("%1:2000:hang").arg(Cpus[1]));
+    QByteArray out;
+    // Five seconds of a lowest-priority worker's processor time: on a busy
+    // machine, far more of the clock's.
+    ASSERT_TRUE(ReadUntil(process, "the test hung", out, 300s));
+    ASSERT_TRUE(EndRun(process, out));
+    EXPECT_EQ(process.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Error: Core 2 (cpu%1): the test hung: no progress in "
+                                            "5 s of processor time")
+                                 .arg(Cpus[1])
+                                 .toUtf8()))
+        << out.toStdString();
+    ExpectOnlySecondFailed("crashed");
+    EXPECT_GE(ProcessorOf(ReadReport(Report()), Cpus[1])["crashes"].toInt(), 1);
+}
+
+// Another process changes a word of the working set of the second
+// processor's worker during a cache and memory run: found there as a wrong
+// result holding the value written, and nowhere else.
+TEST_F(RunnerFaultsFromOutside, DataChangedInAWorkerIsFoundOnItsProcessorOnly) {
+    QProcess process;
+    StartRunner(process, Args("memory"));
+    ASSERT_TRUE(WaitUntilTesting(process, {Cpus[0], Cpus[1]}));
+    const long worker = WorkerPinnedTo(Cpus[1], static_cast<long>(process.processId()));
+    ASSERT_NE(worker, 0);
+    const std::uint64_t stride = TMemoryWorkload::Pattern(0, 1) - TMemoryWorkload::Pattern(0, 0);
+    std::uintptr_t word = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (word = WorkingSetWord(worker, stride)) != 0; }, 60s,
+                          "the working set in the worker's memory"));
+    constexpr std::uint64_t Stray = 0x5a5a'0000'ffff'a5a5;
+    // Written again until a check of the word comes between the worker's
+    // write and its next one.
+    const QByteArray found =
+        QStringLiteral("Core 2 (cpu%1), Cache and memory: wrong result in word ")
+            .arg(Cpus[1])
+            .toUtf8();
+    QByteArray out;
+    bool refused = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            refused = !WriteWord(worker, word, Stray);
+            process.waitForReadyRead(0);
+            out += process.readAllStandardOutput();
+            return refused || out.contains(found);
+        },
+        60s, "the wrong result on the output", [&] { return out.toStdString(); }));
+    ASSERT_FALSE(refused) << "process_vm_writev refused";
+    ASSERT_TRUE(EndRun(process, out));
+    EXPECT_EQ(process.exitCode(), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains(
+        QStringLiteral("Core 1 (cpu%1), Cache and memory: wrong result").arg(Cpus[0]).toUtf8()));
+    ExpectOnlySecondFailed("FAILED");
+    const QJsonObject changed = ProcessorOf(ReadReport(Report()), Cpus[1]);
+    EXPECT_GT(changed["errors"].toInt(), 0);
+    const QJsonArray errors = changed["firstErrors"].toArray();
+    ASSERT_FALSE(errors.isEmpty());
+    for (const QJsonValue& error : errors)
+        EXPECT_EQ(error["got"].toString(), HexText(Stray));
 }
 
 // A report or log that cannot be written once the run has begun (a folder took its name) gives 4,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/ThreadTimes.h"
 
+#include "tests/support/Processes.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,15 +12,6 @@ namespace {
 
 std::string TaskFile(long tid, const char* name) {
     return "/proc/" + std::to_string(tid) + "/" + name;
-}
-
-// The value of one "Name:\tvalue" line of a task's status file, or empty.
-std::string StatusValue(long tid, const std::string& name) {
-    std::ifstream status(TaskFile(tid, "status"));
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(name + ":", 0) == 0)
-            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
-    return {};
 }
 
 } // namespace
@@ -47,20 +40,6 @@ ThreadTimes ThreadTimes::Read(const std::vector<long>& Tids) {
 
 namespace {
 
-// The processes whose parent is Pid.
-std::vector<long> Children(long Pid) {
-    std::vector<long> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string parent = StatusValue(std::stol(name), "PPid");
-        if (!parent.empty() && std::stol(parent) == Pid)
-            children.push_back(std::stol(name));
-    }
-    return children;
-}
-
 void AddPinned(int Cpu, long Pid, std::vector<long>& Tids) {
     std::error_code gone;
     for (const auto& task :
@@ -77,7 +56,7 @@ std::vector<long> ThreadTimes::PinnedTo(int Cpu, long Pid) {
     const long pid = Pid ? Pid : static_cast<long>(::getpid());
     std::vector<long> tids;
     AddPinned(Cpu, pid, tids);
-    for (const long child : Children(pid))
+    for (const long child : ChildProcesses(pid))
         AddPinned(Cpu, child, tids);
     return tids;
 }
