@@ -90,7 +90,7 @@ QSize TCoreReadings::sizeHint() const {
 
 bool TCoreReadings::SetView(const RCoreRowView& View, bool ShowClock, bool ShowTemp) {
     const int fill = View.Load ? BarFill(*View.Load) : 0;
-    const bool running = View.Running && View.Usable;
+    const bool running = View.Running && View.Usable && !View.Held;
     const bool relaid = View.Tag != FTag || View.CoreKey != FCoreKey || ShowClock != FShowClock ||
                         ShowTemp != FShowTemp;
     const bool loadText = View.LoadText != FLoadText;

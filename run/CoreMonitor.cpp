@@ -26,6 +26,7 @@ QString Percent(double share) {
 const QString OfflineText = QStringLiteral("offline");
 const QString NotAllowedText = QStringLiteral("not allowed");
 const QString NotPinnedText = QStringLiteral("not pinned");
+const QString HeldText = QStringLiteral("not running");
 
 QString Cpu(int id) {
     return "cpu" + QString::number(id);
@@ -78,7 +79,7 @@ QString ReadingsLine(const QString& Load, const QString& Clock, const QString& T
 }
 
 QString RCoreRowView::ReadingsText() const {
-    return ReadingsLine(LoadText, ClockText, TempText, StateText, Running && Usable);
+    return ReadingsLine(LoadText, ClockText, TempText, StateText, Running && Usable && !Held);
 }
 
 TCoreMonitor::TCoreMonitor(std::string Root) : FMonitor(std::move(Root)) {}
@@ -239,6 +240,7 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
     const TProcessorBlock block = Info ? Info->Block() : TProcessorBlock::pbNone;
     Row.Usable = block == TProcessorBlock::pbNone;
     Row.Running = Test && Test->Running;
+    Row.Held = Row.Running && Test->Held && !Test->Waiting;
     Row.Load = Info ? Info->Load : std::nullopt;
     DescribeFigures(Row, Info);
     if (block == TProcessorBlock::pbOffline)
@@ -247,6 +249,8 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
         Row.StateText = NotAllowedText;
     else if (Test && Test->PinRefused)
         Row.StateText = NotPinnedText;
+    else if (Row.Held)
+        Row.StateText = HeldText;
     else if (Row.Running && Test && !Test->Waiting)
         Row.StateText = DurationText(NowMs - Test->StartMs);
     else
@@ -279,6 +283,9 @@ void TCoreMonitor::Describe(RCoreRowView& Row, const RProcessorInfo* Info, const
                 "land on whatever processor the system picks.";
     if (Test && Row.Running && Row.Usable && Test->Waiting)
         hint << "Waiting for its turn in the cycle.";
+    else if (Row.Held)
+        hint << "Its worker was stopped from outside the program (a stop signal or a "
+                "debugger): it is not running, which is not held against this processor.";
     else if (tested) {
         hint << "Test running for " + Row.StateText + ".";
         QStringList extremes;
@@ -353,6 +360,11 @@ void TCoreMonitor::TestStarted(int CoreNo, qint64 NowMs) {
 void TCoreMonitor::SetWaiting(int CoreNo, bool Waiting) {
     if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
         FTests[static_cast<std::size_t>(CoreNo - 1)].Waiting = Waiting;
+}
+
+void TCoreMonitor::SetHeld(int CoreNo, bool Held) {
+    if (CoreNo >= 1 && CoreNo <= static_cast<int>(FTests.size()))
+        FTests[static_cast<std::size_t>(CoreNo - 1)].Held = Held;
 }
 
 void TCoreMonitor::SetWork(int CoreNo, const QString& Rate, const QString& LowShare) {

@@ -27,6 +27,7 @@ struct RCoreRowView {
     TCoreKind Kind = TCoreKind::ckUnknown;
     bool Usable = true;   // may be ticked: online and in this program's processors
     bool Running = false; // its test runs
+    bool Held = false;    // its test's worker was stopped from outside: it does not run
     std::optional<double> Load;
     QString LoadText;
     QString ClockText;
@@ -89,6 +90,9 @@ public:
     // A ticked box waiting for its turn in a cycle: no test time, and its
     // hint says it waits.
     void SetWaiting(int CoreNo, bool Waiting);
+    // A ticked box whose worker was stopped from outside: "not running", and
+    // its hint says why.
+    void SetHeld(int CoreNo, bool Held);
     // What the box's stress worker gets done ("12.3 GFLOP/s, Floating point"),
     // and how little of its processor it got where other work took it ("31 %
     // of a processor: other work used it"), for its hint; each empty when
@@ -123,6 +127,7 @@ private:
     struct RTestState {
         bool Running = false;
         bool Waiting = false;
+        bool Held = false;
         bool Gone = false; // its processor went away since the start
         bool PinRefused = false;
         qint64 StartMs = 0;

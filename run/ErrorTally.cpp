@@ -21,6 +21,15 @@ std::size_t Index(TWorkload Workload) {
     return static_cast<std::size_t>(Workload);
 }
 
+// A signal the worker's own computing raises: a bad address, an instruction
+// it cannot run, an arithmetic trap, or an abort on damaged data. Others (a
+// kill, the memory-shortage killer's SIGKILL) come from outside and say
+// nothing of the processor.
+bool FaultSignal(int Signal) {
+    return Signal == SIGSEGV || Signal == SIGBUS || Signal == SIGILL || Signal == SIGFPE ||
+           Signal == SIGABRT;
+}
+
 } // namespace
 
 QString StressErrorText(const QString& CoreName, const RStressError& Error) {
@@ -81,7 +90,9 @@ QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash) {
         what << "instruction " + Hex(fault.Instruction);
     return QString("%1: the test crashed (%2) after %3%4.")
         .arg(CoreName, what.join(", "), after,
-             fault.Sender != 0 ? QString() : QStringLiteral(", a sign of a hardware fault"));
+             fault.Sender == 0 && FaultSignal(fault.Signal)
+                 ? QStringLiteral(", a sign of a hardware fault")
+                 : QString());
 }
 
 TErrorTally::TErrorTally(int Boxes, TTell Tell, TName Name)

@@ -63,7 +63,9 @@ private:
 
 // One wrong result in words: when, where, with what, and what differed.
 QString StressErrorText(const QString& CoreName, const RStressError& Error);
-// A worker's crash or hang in words: what ended it, where, and after how long.
+// A worker's crash or hang in words: what ended it, where, and after how long;
+// a hang, and a fault signal its own computing raised, are called a sign of a
+// hardware fault, a signal from outside is not.
 QString WorkerCrashText(const QString& CoreName, const RWorkerCrash& Crash);
 // "SIGSEGV" for a signal's number; "signal N" for one without a name.
 QString SignalName(int Signal);

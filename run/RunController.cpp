@@ -79,6 +79,10 @@ bool TRunController::Waiting(int CoreNo) const {
            !TCoreCycle::Contains(CurrentStep(), CoreNo);
 }
 
+bool TRunController::Held(int CoreNo) const {
+    return Valid(CoreNo) && Core(CoreNo).Holder == THolder::hoStress && Core(CoreNo).Held;
+}
+
 int TRunController::Level(int CoreNo) const {
     return Valid(CoreNo) ? Core(CoreNo).Level : 0;
 }
@@ -258,6 +262,7 @@ void TRunController::Enter(int CoreNo, THolder Holder) {
     core.Test->SetSeed(FRunSeed);
     core.ProgressSeen = 0;
     core.ProgressAt = {};
+    core.Held = false;
     if (const QString problem = core.Test->StartProblem(); !problem.isEmpty()) {
         Write(lvErrors,
               QString("%1: its worker could not be started: %2.").arg(CoreName(CoreNo), problem));
@@ -350,12 +355,27 @@ bool TRunController::Hung(int CoreNo) {
     RCore& core = Core(CoreNo);
     const std::uint64_t progress = core.Test->Progress();
     const std::chrono::nanoseconds ran = core.Test->ProcessorTime();
-    if (progress != core.ProgressSeen || core.Test->Held()) {
+    // A worker that moved on is not held; only a still one is asked.
+    const bool held = progress == core.ProgressSeen && core.Test->Held();
+    NoteHeld(CoreNo, held);
+    if (progress != core.ProgressSeen || held) {
         core.ProgressSeen = progress;
         core.ProgressAt = ran;
         return false;
     }
     return ran - core.ProgressAt >= WorkerHangAfter;
+}
+
+// Tells when a worker is stopped from outside and when it runs again.
+void TRunController::NoteHeld(int CoreNo, bool Held) {
+    if (std::exchange(Core(CoreNo).Held, Held) == Held)
+        return;
+    if (Held)
+        Write(lvWarnings, QString("%1: its worker was stopped from outside the program; it is "
+                                  "not running, which is not held against its processor.")
+                              .arg(CoreName(CoreNo)));
+    else
+        Write(lvInfos, QString("%1: its worker runs again.").arg(CoreName(CoreNo)));
 }
 
 void TRunController::Crash(int CoreNo, const RWorkerCrash& Crash) {

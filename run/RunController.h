@@ -118,6 +118,9 @@ public:
     const std::vector<int>& CurrentStep() const { return FCycle.Current(); }
     // Box CoreNo is ticked and waits for its turn in the cycle.
     bool Waiting(int CoreNo) const;
+    // Box CoreNo's worker was stopped from outside the program (a stop signal,
+    // a debugger): it does not run, and it is not blamed for it.
+    bool Held(int CoreNo) const;
     // The boxes ticked at some time in this run (or the last), in order.
     std::vector<int> Chosen() const;
     // The boxes tested together this run, every box once (a cycle step of
@@ -171,6 +174,7 @@ private:
         // The worker's progress when it last moved on, and its processor time then.
         std::uint64_t ProgressSeen = 0;
         std::chrono::nanoseconds ProgressAt{0};
+        bool Held = false; // its worker was stopped from outside when last seen
     };
 
     RCore& Core(int CoreNo) { return FCores[static_cast<std::size_t>(CoreNo - 1)]; }
@@ -195,6 +199,7 @@ private:
     void StopOnErrors();
     void WatchWorkers();
     bool Hung(int CoreNo);
+    void NoteHeld(int CoreNo, bool Held);
     void Crash(int CoreNo, const RWorkerCrash& Crash);
     void ReadProcessors();
     void StopHot();

@@ -169,7 +169,8 @@ void TRunSession::Refresh() {
     emit Refreshed();
 }
 
-// Each box's rate and, where other work took its processor, its share, for the rows' hints.
+// Each box's rate and, where other work took its processor, its share, for the rows' hints;
+// and whether its worker was stopped from outside.
 void TRunSession::ShowWork() {
     for (int core = 1; core <= FEngine->CoreCount(); ++core) {
         const TCoreTest* test = FEngine->TestOf(core);
@@ -180,6 +181,7 @@ void TRunSession::ShowWork() {
             busyNs += FEngine->Counts(core, each).BusyNs;
         FMonitor.SetWork(core, rate.isEmpty() ? rate : rate + ", " + WorkloadCaption(workload),
                          LowShareText(FEngine->TestedMs(core), busyNs, FEngine->Level(core)));
+        FMonitor.SetHeld(core, FEngine->Held(core));
     }
 }
 

@@ -49,7 +49,8 @@ std::uint64_t ProgramCounter(const void* Context) {
 // the process raised itself strikes again when it returns.
 void OnFault(int Signal, siginfo_t* Info, void* Context) {
     Shared->FaultInstruction.store(ProgramCounter(Context), std::memory_order_relaxed);
-    const bool own = Info->si_code > 0;
+    // Raised by the kernel for an instruction of ours, or by ourselves (abort).
+    const bool own = Info->si_code > 0 || Info->si_pid == ::getpid();
     Shared->FaultAddress.store(own ? reinterpret_cast<std::uint64_t>(Info->si_addr) : 0,
                                std::memory_order_relaxed);
     Shared->FaultSender.store(own ? 0 : Info->si_pid, std::memory_order_relaxed);

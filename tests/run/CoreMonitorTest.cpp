@@ -229,6 +229,16 @@ TEST(CoreMonitor, TestTimeExtremesAndAProcessorLeavingAndComingBack) {
     EXPECT_TRUE(m.RowOf(1)->Hint.endsWith("Waiting for its turn in the cycle."))
         << m.RowOf(1)->Hint.toStdString();
     m.SetWaiting(1, false);
+    m.SetHeld(1, true);
+    m.Refresh(66'600);
+    EXPECT_EQ(m.RowOf(1)->ReadingsText(), "load \u2013, 3.10 GHz, 70 \u00b0C, not running");
+    EXPECT_TRUE(m.RowOf(1)->Hint.endsWith(
+        "Its worker was stopped from outside the program (a stop signal or a debugger): it is "
+        "not running, which is not held against this processor."))
+        << m.RowOf(1)->Hint.toStdString();
+    m.SetHeld(1, false);
+    m.Refresh(66'700);
+    EXPECT_TRUE(m.RowOf(1)->ReadingsText().endsWith("running 1:05"));
 
     // cpu0 goes offline while its test runs: one stop and one warning.
     tree.Write("sys/devices/system/cpu/online", "1-15\n");

@@ -465,6 +465,9 @@ TEST_F(RunEngine, AWorkerThatEndsOnItsOwnFailsItsProcessorAndIsReplaced) {
          {SIGBUS, 0, 0, 0x4000, 1234},
          "Core 1 (cpu4): the test crashed (SIGBUS sent by process 1234, instruction "
          "0x0000000000004000) after 0:12."},
+        {"a signal without a handler, from outside",
+         {SIGKILL, 0, 0, 0, 0},
+         "Core 1 (cpu4): the test crashed (SIGKILL) after 0:12."},
         {"an exit",
          {0, 2, 0, 0, 0},
          "Core 1 (cpu4): the test ended by itself (exit code 2) after 0:12."},
@@ -550,6 +553,18 @@ TEST_F(RunEngine, AWorkerWithoutProgressHasHungButOneHeldHasNot) {
         << Lines.join('\n').toStdString();
     ASSERT_EQ(Made.size(), 3u) << "a fresh worker for the box";
     EXPECT_TRUE(Made[2]->Started);
+    // The held worker is told once as stopped from outside, and again when it runs on.
+    EXPECT_TRUE(Engine->Held(2));
+    EXPECT_FALSE(Engine->Held(1));
+    EXPECT_EQ(LinesWith("Core 2 (cpu6): its worker was stopped from outside the program; it is "
+                        "not running, which is not held against its processor.")
+                  .size(),
+              1);
+    held.Held = false;
+    held.Progress = 11;
+    Engine->Poll();
+    EXPECT_FALSE(Engine->Held(2));
+    EXPECT_EQ(LinesWith("Core 2 (cpu6): its worker runs again.").size(), 1);
 }
 
 // A worker that cannot be started at all is told and its box cleared; that is

@@ -149,7 +149,7 @@ TEST_F(WorkerFaultSession, AStallIsFoundHungAndAHeldWorkerIsNotBlamed) {
     const long held = WorkerPinnedTo(Cpus[1], ::getpid());
     ASSERT_NE(held, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(held), SIGSTOP), 0);
-    ASSERT_TRUE(run.PollUntil([&] { return engine.TestOf(2)->Held(); }, "box 2's worker held"));
+    ASSERT_TRUE(run.PollUntil([&] { return engine.Held(2); }, "box 2's worker held"));
     const std::uint64_t box2 = engine.TestOf(2)->Progress();
 
     // The hung worker's processor time, read just before the poll that found it hung.
@@ -181,9 +181,20 @@ TEST_F(WorkerFaultSession, AStallIsFoundHungAndAHeldWorkerIsNotBlamed) {
         << lines.join('\n').toStdString();
 
     EXPECT_EQ(engine.Crashes(2), 0u);
-    EXPECT_TRUE(engine.TestOf(2)->Held());
+    EXPECT_TRUE(engine.Held(2));
+    run.Session->Refresh();
+    EXPECT_TRUE(run.Session->Monitor().RowOf(2)->ReadingsText().endsWith(", not running"))
+        << run.Session->Monitor().RowOf(2)->ReadingsText().toStdString();
+    EXPECT_EQ(lines
+                  .filter(QString("Core 2 (cpu%1): its worker was stopped from outside the "
+                                  "program; it is not running")
+                              .arg(Cpus[1]))
+                  .size(),
+              1)
+        << lines.join('\n').toStdString();
     ASSERT_EQ(::kill(static_cast<pid_t>(held), SIGCONT), 0);
     EXPECT_TRUE(run.PollUntil([&] { return run.Moved(2, box2); }, "box 2 running again"));
+    EXPECT_TRUE(run.PollUntil([&] { return !engine.Held(2); }, "box 2 no longer held"));
     EXPECT_EQ(engine.Crashes(2), 0u);
     EXPECT_EQ(engine.Failures(2), 0u);
 }
