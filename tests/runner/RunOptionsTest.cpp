@@ -57,6 +57,12 @@ TEST(RunOptions, DefaultsAndInjector) {
     EXPECT_EQ(options.Corrected, TCorrectedErrors::ceFail);
     EXPECT_EQ(options.Inject.Cpu, 7);
     EXPECT_EQ(options.Inject.Every, 1000u);
+    EXPECT_EQ(options.Inject.Kind, TFaultKind::fkWrongResult);
+    for (const TFaultKind kind : {TFaultKind::fkWrongResult, TFaultKind::fkCrash,
+                                  TFaultKind::fkHang, TFaultKind::fkCorrupt}) {
+        const QString inject = QStringLiteral("7:5:") + QLatin1String(FaultKindWord(kind));
+        EXPECT_EQ(ParseRunOptions({}, Allowed, inject).Inject.Kind, kind) << FaultKindWord(kind);
+    }
     EXPECT_TRUE(ParseRunOptions({"--level", "5", "--help"}, Allowed).Help)
         << "help wins over a bad option";
     EXPECT_TRUE(ParseRunOptions({"--level", "5", "-h"}, Allowed).Help);
@@ -138,6 +144,11 @@ TEST(RunOptions, BadInputNamed) {
         {{}, "6:10", "PYROLANE_INJECT_FAULT: processor 6 cannot be tested"},
         {{}, "1:0", "PYROLANE_INJECT_FAULT: every 0"},
         {{}, "1", "PYROLANE_INJECT_FAULT: '1' is not processor:every"},
+        {{},
+         "1:5:melt",
+         "PYROLANE_INJECT_FAULT: '1:5:melt' is not a kind of fault (wrong, crash, "
+         "hang, corrupt)"},
+        {{}, "1:5:hang:2", "PYROLANE_INJECT_FAULT: '1:5:hang:2' is not processor:every"},
     };
     for (const RCase& c : cases) {
         const auto inject =
