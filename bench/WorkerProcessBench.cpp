@@ -291,7 +291,7 @@ BENCHMARK(BM_StartStop)
     ->UseRealTime();
 BENCHMARK(BM_StartStop)
     ->Arg(ManyWorkers())
-    ->Iterations(SmokeIterations(5))
+    ->Iterations(SmokeIterations(3))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -304,14 +304,15 @@ BENCHMARK(BM_StartStop)
 // from the spawn's return until the child sleeps at its gate (dynamic
 // loading, its block mapped, its working set made); gate_cpu: the processor
 // time the child took to get there, which workers starting together share
-// the processors for; bare: a worker given no arguments, which returns at
-// once, from its spawn until it is reaped (exec, loading and exit alone).
+// the processors for; end: from killing it there until it is reaped (its
+// teardown); bare: a worker given no arguments, which returns at once, from
+// its spawn until it is reaped (exec, loading and exit alone).
 // Medians, in microseconds.
 void BM_StartParts(benchmark::State& State) {
     const int cpu = OnlineProcessorIds().back();
     const std::vector<std::string> args{std::to_string(::getpid()), "0", "0",
                                         std::to_string(State.range(0) * 1024)};
-    std::vector<double> block, spawn, pin, priority, toGate, gateCpu, bare;
+    std::vector<double> block, spawn, pin, priority, toGate, gateCpu, end, bare;
     const auto micro = [](Clock::time_point From, Clock::time_point To) {
         return Seconds(To - From) * 1e6;
     };
@@ -343,6 +344,7 @@ void BM_StartParts(benchmark::State& State) {
         pin.push_back(micro(t2, t3));
         priority.push_back(micro(t3, t4));
         toGate.push_back(micro(t4, t5));
+        end.push_back(micro(t5, t6));
     }
     if (State.error_occurred())
         return;
@@ -354,6 +356,7 @@ void BM_StartParts(benchmark::State& State) {
         256 * (Median(block) + Median(spawn) + Median(pin) + Median(priority)) / 1e3;
     State.counters["to_gate_us"] = Median(toGate);
     State.counters["gate_cpu_us"] = Median(gateCpu);
+    State.counters["end_us"] = Median(end);
     State.counters["bare_us"] = Median(bare);
 }
 
