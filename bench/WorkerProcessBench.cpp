@@ -48,8 +48,8 @@ milliseconds Span(milliseconds Full) {
     return std::getenv("PYRO_BENCH_SMOKE") ? std::min(Full, milliseconds(50)) : Full;
 }
 
-double Seconds(Clock::duration Span) {
-    return std::chrono::duration<double>(Span).count();
+double Seconds(Clock::duration Duration) {
+    return std::chrono::duration<double>(Duration).count();
 }
 
 double Median(std::vector<double> Values) {
@@ -117,7 +117,7 @@ RWorkerProcess GatedWorker(benchmark::State& State, int Cpu, TWorkload Workload,
     return worker;
 }
 
-// A worker thread, made as the engine's thread workers were: lowest priority, pinned.
+// A worker thread, made as a stress run makes its workers: lowest priority, pinned.
 std::unique_ptr<TStressWorker> PinnedThread(int Cpu, TWorkload Workload, int Level) {
     auto worker = std::make_unique<TStressWorker>(Cpu, Workload, Level, TStopOnError::soContinue);
     worker->SetLowestPriority();
@@ -127,21 +127,21 @@ std::unique_ptr<TStressWorker> PinnedThread(int Cpu, TWorkload Workload, int Lev
 
 // ---- Throughput ----
 
-RWorkCounts ProcessRun(benchmark::State& State, int Cpu, TWorkload Workload, milliseconds Span) {
+RWorkCounts ProcessRun(benchmark::State& State, int Cpu, TWorkload Workload, milliseconds Length) {
     RWorkerProcess worker = GatedWorker(State, Cpu, Workload, 100);
     if (!worker.Test)
         return {};
     worker.Test->Start();
-    std::this_thread::sleep_for(Span);
+    std::this_thread::sleep_for(Length);
     worker.Test->Stop();
     worker.Test->Wait();
     return worker.Test->Counts(Workload);
 }
 
-RWorkCounts ThreadRun(int Cpu, TWorkload Workload, milliseconds Span) {
+RWorkCounts ThreadRun(int Cpu, TWorkload Workload, milliseconds Length) {
     const std::unique_ptr<TStressWorker> worker = PinnedThread(Cpu, Workload, 100);
     worker->Resume();
-    std::this_thread::sleep_for(Span);
+    std::this_thread::sleep_for(Length);
     worker->Stop();
     worker->Free();
     return {worker->Results(Workload), worker->Errors(Workload), worker->Work(Workload),
@@ -212,9 +212,10 @@ BENCHMARK_CAPTURE(BM_Throughput, memory, TWorkload::wlMemory)
 // ---- Start and stop ----
 
 // As the engine starts the workers of a run: each made and started in turn,
-// spread over the online processors, the integer workload at level 10. Start
-// lasts until every worker has checked a batch (its progress moved); stop,
-// from telling every worker to end until the last is reaped. Beyond one worker
+// spread over the online processors, the integer workload at level 10.
+// made: until the last was made and started; start: until every worker has
+// checked a batch (its progress moved); stop: from telling every worker to
+// end until the last is reaped. Medians, in milliseconds. Beyond one worker
 // per processor the workers share processors, and the last ones are started,
 // and the whole lot waited for, amid the load of those started first.
 void BM_StartStop(benchmark::State& State) {
@@ -232,7 +233,13 @@ void BM_StartStop(benchmark::State& State) {
             tests.push_back(std::make_unique<TProcessCoreTest>(
                 WorkerProgram, cpus[i % cpus.size()], TWorkload::wlInteger, 10,
                 TStopOnError::soContinue, RInjection{}, bytes));
+            if (!tests.back()->StartProblem().isEmpty())
+                break;
             tests.back()->Start();
+        }
+        if (const QString problem = tests.back()->StartProblem(); !problem.isEmpty()) {
+            State.SkipWithError(problem.toStdString().c_str());
+            break;
         }
         const Clock::time_point allMade = Clock::now();
         std::size_t begun = 0;
@@ -248,13 +255,6 @@ void BM_StartStop(benchmark::State& State) {
         for (const auto& test : tests)
             test->Wait();
         const Clock::time_point allEnded = Clock::now();
-        const auto failed = std::find_if(tests.begin(), tests.end(), [](const auto& test) {
-            return !test->StartProblem().isEmpty();
-        });
-        if (failed != tests.end()) {
-            State.SkipWithError((*failed)->StartProblem().toStdString().c_str());
-            break;
-        }
         if (begun < count) {
             State.SkipWithError("not every worker began within 30 s");
             break;
@@ -369,16 +369,16 @@ BENCHMARK(BM_StartParts)
 // ---- Load levels ----
 
 // The processor time over the wall time, in percent, of a worker at Level on
-// Cpu over Span, counted from its start (the process from its gate, so its
+// Cpu over Length, counted from its start (the process from its gate, so its
 // loading is left out).
-double ProcessShare(benchmark::State& State, int Cpu, int Level, milliseconds Span) {
+double ProcessShare(benchmark::State& State, int Cpu, int Level, milliseconds Length) {
     RWorkerProcess worker = GatedWorker(State, Cpu, TWorkload::wlInteger, Level);
     if (!worker.Test)
         return 0;
     const std::chrono::nanoseconds cpu0 = worker.Test->ProcessorTime();
     const Clock::time_point wall0 = Clock::now();
     worker.Test->Start();
-    std::this_thread::sleep_for(Span);
+    std::this_thread::sleep_for(Length);
     const std::chrono::nanoseconds cpu1 = worker.Test->ProcessorTime();
     const Clock::time_point wall1 = Clock::now();
     worker.Test->Stop();
@@ -386,12 +386,12 @@ double ProcessShare(benchmark::State& State, int Cpu, int Level, milliseconds Sp
     return Seconds(cpu1 - cpu0) / Seconds(wall1 - wall0) * 100;
 }
 
-double ThreadShare(int Cpu, int Level, milliseconds Span) {
+double ThreadShare(int Cpu, int Level, milliseconds Length) {
     const std::unique_ptr<TStressWorker> worker = PinnedThread(Cpu, TWorkload::wlInteger, Level);
     const std::chrono::nanoseconds cpu0 = worker->ProcessorTime();
     const Clock::time_point wall0 = Clock::now();
     worker->Resume();
-    std::this_thread::sleep_for(Span);
+    std::this_thread::sleep_for(Length);
     const std::chrono::nanoseconds cpu1 = worker->ProcessorTime();
     const Clock::time_point wall1 = Clock::now();
     worker->Stop();
