@@ -2,11 +2,22 @@
 #include "stress/MemoryWorkload.h"
 
 #include <algorithm>
+#include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 TMemoryWorkload::TMemoryWorkload(std::size_t Bytes) {
     const std::size_t blocks = std::max<std::size_t>(1, (Bytes / 8 + BlockWords - 1) / BlockWords);
-    FWords.assign(blocks * BlockWords, 0);
+    const std::size_t words = blocks * BlockWords;
+    void* set = ::mmap(nullptr, words * sizeof(std::uint64_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (set == MAP_FAILED)
+        throw std::bad_alloc();
+    FWords = {static_cast<std::uint64_t*>(set), words};
+}
+
+TMemoryWorkload::~TMemoryWorkload() {
+    ::munmap(FWords.data(), FWords.size_bytes());
 }
 
 std::size_t TMemoryWorkload::DefaultBytes() {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 // The cache and memory workload: a working set sized to the processor's
 // caches, written with a known pattern and read back later to check it.
@@ -25,8 +25,13 @@ public:
         std::uint64_t Got = 0;
     };
 
-    // Bytes is rounded up to whole blocks (one at least).
+    // Bytes is rounded up to whole blocks (one at least). The set is mapped
+    // from the system, zero and untouched: a worker that never runs this
+    // workload neither pays for its pages nor holds them.
     explicit TMemoryWorkload(std::size_t Bytes);
+    ~TMemoryWorkload();
+    TMemoryWorkload(const TMemoryWorkload&) = delete;
+    TMemoryWorkload& operator=(const TMemoryWorkload&) = delete;
 
     // The size for this processor: its second-level cache, within 256 KiB to 16 MiB
     // (1 MiB when the system does not tell).
@@ -48,10 +53,10 @@ public:
 
     static std::uint64_t Pattern(std::uint64_t Round, std::uint64_t Word);
 
-    // For tests: the working set itself.
-    std::vector<std::uint64_t>& Words() { return FWords; }
+    // The working set itself (the fault injector and tests change it).
+    std::span<std::uint64_t> Words() { return FWords; }
 
 private:
-    std::vector<std::uint64_t> FWords;
+    std::span<std::uint64_t> FWords;
     std::uint64_t FSeed = 0;
 };

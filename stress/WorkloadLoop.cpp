@@ -14,7 +14,9 @@ namespace {
 // A write to an address no program owns, as a corrupted pointer makes it.
 // Left out of the address checker's view, which would report it itself.
 [[noreturn]] __attribute__((no_sanitize("address"))) void Crash() {
-    *reinterpret_cast<volatile std::uint64_t*>(std::uintptr_t{0x10}) = 1;
+    // Read at run time, so the compiler sees no constant address to warn of.
+    volatile std::uintptr_t address = 0x10;
+    *reinterpret_cast<volatile std::uint64_t*>(address) = 1;
     __builtin_trap();
 }
 
@@ -177,7 +179,7 @@ std::uint64_t TWorkloadLoop::Inject() {
         Hang();
     case TFaultKind::fkCorrupt: {
         // A word of the working set the next check of its round reads.
-        std::vector<std::uint64_t>& words = FMemory.Words();
+        const std::span<std::uint64_t> words = FMemory.Words();
         words[(FBatch * TMemoryWorkload::BlockWords) % words.size()] ^= bit;
         return 0;
     }
