@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -52,9 +53,7 @@ void TRunController::Write(TLogVerbLvl Level, const QString& Text) const {
 
 void TRunController::Shutdown() {
     // Told all at once, then joined: the whole shut-down takes one load period.
-    for (RCore& core : FCores)
-        if (core.Test)
-            core.Test->Stop();
+    TellToStop(AllCores());
     for (RCore& core : FCores) {
         if (core.Test)
             core.Test->Wait();
@@ -435,8 +434,23 @@ void TRunController::StopHot() {
     Stop(stop);
 }
 
+// Every worker is told before the first is waited for, so many end together
+// rather than one after another.
+void TRunController::TellToStop(const std::vector<int>& CoreNos) {
+    for (const int core : CoreNos)
+        if (Valid(core) && Core(core).Test)
+            Core(core).Test->Stop();
+}
+
+std::vector<int> TRunController::AllCores() const {
+    std::vector<int> all(static_cast<std::size_t>(CoreCount()));
+    std::iota(all.begin(), all.end(), 1);
+    return all;
+}
+
 void TRunController::Stop(const std::vector<int>& CoreNos) {
     FStopping = true;
+    TellToStop(CoreNos);
     for (const int core : CoreNos)
         Clear(core);
     FStopping = false;
@@ -465,6 +479,7 @@ void TRunController::CountHardware() {
 void TRunController::ClearAll() {
     // No cycle step starts while the boxes are cleared one by one.
     FEnding = true;
+    TellToStop(AllCores());
     for (int core = 1; core <= CoreCount(); ++core)
         Clear(core);
     FEnding = false;

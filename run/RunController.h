@@ -200,6 +200,8 @@ private:
     void WatchWorkers();
     bool Hung(int CoreNo);
     void NoteHeld(int CoreNo, bool Held);
+    void TellToStop(const std::vector<int>& CoreNos);
+    std::vector<int> AllCores() const;
     void Crash(int CoreNo, const RWorkerCrash& Crash);
     void ReadProcessors();
     void StopHot();

@@ -4,6 +4,7 @@
 #include "run/CoreTest.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,6 +33,7 @@ struct RFakeState {
     bool Killed = false;
     std::uint64_t Seed = 0;
     QString StartProblem;
+    std::function<void()> OnWait; // what the test looks at as the engine waits for it
 
     // Count wrong results on the current workload; the first of each
     // workload up to Bound are written down.
@@ -57,7 +59,11 @@ public:
 
     void Start() override { FState->Started = true; }
     void Stop() override { FState->Stopped = true; }
-    void Wait() override { FState->Waited = true; }
+    void Wait() override {
+        FState->Waited = true;
+        if (FState->OnWait)
+            FState->OnWait();
+    }
     void SetWorkload(TWorkload Workload) override { FState->Workload = Workload; }
     void SetLevel(int Level) override { FState->Level = Level; }
     void SetStopOnError(TStopOnError StopOnError) override { FState->StopOnError = StopOnError; }

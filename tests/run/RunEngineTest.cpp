@@ -199,12 +199,16 @@ TEST_F(RunEngine, TheTimeLimitEndsTheRunOnTheEnginesClock) {
     Env.Advance(119'999);
     Engine->Poll();
     EXPECT_EQ(Ended, 0);
+    // Every worker is told to stop before the first is waited for: they end together.
+    bool secondToldFirst = false;
+    Made[0]->OnWait = [this, &secondToldFirst] { secondToldFirst = Made[1]->Stopped; };
     Env.Advance(1);
     Engine->Poll();
     EXPECT_EQ(Ended, 1);
     EXPECT_FALSE(Engine->Running());
     EXPECT_EQ(Engine->LastEnd(), TRunEnd::reDuration);
     EXPECT_TRUE(Made[0]->Waited && Made[1]->Waited);
+    EXPECT_TRUE(secondToldFirst);
     EXPECT_EQ(Engine->RunMs(), 120'000);
     EXPECT_EQ(Engine->TestedMs(1), 120'000);
     EXPECT_EQ(Engine->TestedMs(2), 120'000);
