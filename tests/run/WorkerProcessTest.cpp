@@ -173,13 +173,15 @@ TEST_F(WorkerProcess, WaitEndsAWorkerThatCannotHearStop) {
         RInjection Inject;
         bool Hold;
     } cases[] = {
-        {"hung", {1, TFaultKind::fkHang}, false},
+        {"hung", {2, TFaultKind::fkHang}, false},
         {"held", {}, true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.Name);
         TRunningWorker worker(TWorkload::wlFloat, row.Inject);
-        ASSERT_NE(worker.Pid, 0);
+        // Past its first result, so in its loop (the hang kind at its second):
+        // a worker still starting would hear Stop.
+        ASSERT_TRUE(worker.Working());
         ASSERT_TRUE(worker.Runs(50ms));
         if (row.Hold) {
             ASSERT_EQ(::kill(static_cast<pid_t>(worker.Pid), SIGSTOP), 0);
